@@ -1,0 +1,79 @@
+// dib_info.h: the packed-DIB model: its descriptor, colour table, pixel address and new DIBs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win32api.h"
+
+namespace wx {
+
+// The descriptor every worker takes from a packed DIB. All fields are 0 when the header does
+// not describe an image (unreadable, width not positive, height 0, bit count 0 or above 256).
+struct DibInfo {
+    int32_t width;
+    int32_t height;
+    int32_t bitCount;
+    int32_t stride;          // bytes per row, a multiple of 4
+    int32_t bytesPerPixel;   // bitCount >> 3: 0 for 1 and 4 bits
+    int32_t channels;        // 4 for 32 and 64 bits, else 3
+    int32_t colours;         // biClrUsed, else 2^bitCount up to 8 bits, else 0
+    uint32_t compression;
+    uint32_t bitsOffset;     // offset of the pixels from the header
+    int32_t imageBytes;      // stride * height
+    uint32_t valueMask;      // isolates one pixel's index after shifting: 1, 15 or 255
+    int32_t pixelsPerByte;   // 8, 2, 1 for 1, 4, 8 bits; 0 above
+    uint8_t* header;
+    RGBQUAD* colourTable;    // right behind the header's biSize bytes
+    uint8_t* bits;
+};
+
+void GetDibInfo(const void* header, DibInfo* info);
+
+// Bytes of the colour table; -4 and 0 for a null header or fewer than 44 readable bytes.
+uint32_t GetDibPaletteSize(const void* header);
+// The first pixel byte; -4 and null for a null header or fewer than 44 readable bytes.
+uint8_t* GetDibBitsPointer(const void* header);
+uint8_t GetDibValueMask(const DibInfo& info);
+
+// The colour table in 64 bits, so that a huge biClrUsed cannot wrap. The header is readable.
+uint64_t PaletteBytes64(const BITMAPINFOHEADER& header);
+
+// Stride of a row: ((bitCount * width + 31) >> 3) with the low two bits cleared, in 64 bits.
+constexpr int64_t RowStride(int64_t bitCount, int64_t width) { return ((bitCount * width + 31) >> 3) & ~int64_t(3); }
+
+// 5-5-5 fields widened to 8 bits as c * 255 / 31, truncated.
+constexpr uint32_t Expand5(uint32_t field) { return field * 255 / 31; }
+constexpr uint32_t Expand555Blue(uint16_t word) { return Expand5(word & 31u); }
+constexpr uint32_t Expand555Green(uint16_t word) { return Expand5((word >> 5) & 31u); }
+constexpr uint32_t Expand555Red(uint16_t word) { return Expand5((word >> 10) & 31u); }
+
+// The only maker of packed DIBs: header and colour table from the template, pixels copied from
+// `pixels` or white. Returns an unlocked handle, or 0 with -4 (bad template) or -1 (no memory).
+HGLOBAL AllocPackedDib(const void* templateHeader, const void* pixels);
+
+// A bare 40-byte template header: the given size and bit count, every other field 0.
+BITMAPINFOHEADER TemplateHeader(int32_t width, int32_t height, int32_t bitCount);
+
+// Row y of the picture (0 = top); rows are stored bottom-up.
+inline uint8_t* RowPtr(const DibInfo& info, int32_t y)
+{
+    return info.bits + ptrdiff_t(info.height - 1 - y) * info.stride;
+}
+
+// The colour table as a full 256-entry lookup: indices at or past the table's entries read as
+// black, so no index can reach outside the table.
+using ColourLookup = std::array<RGBQUAD, 256>;
+ColourLookup BuildColourLookup(const DibInfo& info);
+
+// Index of pixel x in a 1-, 4- or 8-bit row: the leftmost pixel sits in the high bits.
+inline uint32_t PixelIndex(const DibInfo& info, const uint8_t* row, int32_t x)
+{
+    if (info.bitCount == 8) return row[x];
+    const int32_t perByte = info.pixelsPerByte;
+    const int32_t shift = (perByte - 1 - x % perByte) * info.bitCount;
+    return (row[x / perByte] >> shift) & info.valueMask;
+}
+
+}  // namespace wx

@@ -1,0 +1,73 @@
+// alloc.h: the library's nothrow allocation helpers and owners of global-memory blocks.
+//
+// Every heap allocation of the library goes through NewArray so that fault injection (posix)
+// can make any one of them fail; a failure is a null result, which callers turn into -1.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "platform/win32api.h"
+
+namespace wx {
+
+template <class T>
+std::unique_ptr<T[]> NewArray(size_t count)
+{
+    if (wxplatform::TakeAllocFault()) return nullptr;
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
+
+template <class T, class... Args>
+std::unique_ptr<T> NewObject(Args&&... args)
+{
+    if (wxplatform::TakeAllocFault()) return nullptr;
+    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+}
+
+// Owns a global-memory block until Release(); frees it on every early return.
+class GlobalBlock {
+public:
+    GlobalBlock() = default;
+    explicit GlobalBlock(HGLOBAL handle) : handle_(handle) {}
+    GlobalBlock(const GlobalBlock&) = delete;
+    GlobalBlock& operator=(const GlobalBlock&) = delete;
+    ~GlobalBlock() { Reset(); }
+
+    explicit operator bool() const { return handle_ != nullptr; }
+    HGLOBAL get() const { return handle_; }
+    HGLOBAL Release()
+    {
+        HGLOBAL handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
+    void Reset(HGLOBAL handle = nullptr)
+    {
+        if (handle_) GlobalFree(handle_);
+        handle_ = handle;
+    }
+
+private:
+    HGLOBAL handle_ = nullptr;
+};
+
+// Keeps a global-memory block locked for a scope.
+class GlobalLockScope {
+public:
+    explicit GlobalLockScope(HGLOBAL handle) : handle_(handle), data_(handle ? GlobalLock(handle) : nullptr) {}
+    GlobalLockScope(const GlobalLockScope&) = delete;
+    GlobalLockScope& operator=(const GlobalLockScope&) = delete;
+    ~GlobalLockScope()
+    {
+        if (data_) GlobalUnlock(handle_);
+    }
+    void* get() const { return data_; }
+
+private:
+    HGLOBAL handle_;
+    void* data_;
+};
+
+}  // namespace wx

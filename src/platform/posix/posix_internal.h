@@ -1,0 +1,7 @@
+// posix_internal.h: what the files of the posix platform layer share among themselves.
+#pragma once
+
+namespace wxplatform {
+// True when fault injection says this file read or write must fail.
+bool TakeFileIoFault();
+}  // namespace wxplatform
