@@ -9,8 +9,14 @@
 namespace wx {
 
 namespace {
-constexpr int64_t kMaxPixelBytes = 0x7FFFFFFF;   // the model's limit: 2^31 - 1 pixel bytes
+
+// The probes GetDibPaletteSize and GetDibBitsPointer make before reading a header.
+bool HeaderReadable(const void* header)
+{
+    return frame::ProbeDib(header) && LoadBiSize(header) >= sizeof(BITMAPINFOHEADER);
 }
+
+}  // namespace
 
 uint64_t PaletteBytes64(const BITMAPINFOHEADER& header)
 {
@@ -25,17 +31,18 @@ uint64_t PaletteBytes64(const BITMAPINFOHEADER& header)
 
 uint32_t GetDibPaletteSize(const void* header)
 {
-    if (!frame::ProbeDib(header)) return frame::Fail<uint32_t>(Err::BadArgument);
-    const uint64_t bytes = PaletteBytes64(*static_cast<const BITMAPINFOHEADER*>(header));
+    if (!HeaderReadable(header)) return frame::Fail<uint32_t>(Err::BadArgument);
+    const uint64_t bytes = PaletteBytes64(LoadHeader(header));
     return bytes > UINT32_MAX ? UINT32_MAX : uint32_t(bytes);
 }
 
 uint8_t* GetDibBitsPointer(const void* header)
 {
-    if (!frame::ProbeDib(header)) return frame::Fail<uint8_t*>(Err::BadArgument);
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(header);
-    auto* first = static_cast<uint8_t*>(const_cast<void*>(header));
-    return first + h->biSize + GetDibPaletteSize(header);
+    if (!HeaderReadable(header)) return frame::Fail<uint8_t*>(Err::BadArgument);
+    const BITMAPINFOHEADER h = LoadHeader(header);
+    // Address arithmetic in unsigned integers: a wild biClrUsed gives a wild address, not UB.
+    const uint64_t offset = uint64_t(h.biSize) + PaletteBytes64(h);
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(header) + uintptr_t(offset));
 }
 
 uint8_t GetDibValueMask(const DibInfo& info)
@@ -43,36 +50,52 @@ uint8_t GetDibValueMask(const DibInfo& info)
     return info.bitCount >= 8 ? 255 : uint8_t((1u << info.bitCount) - 1);
 }
 
+DibHeader ClassifyDibHeader(const void* header)
+{
+    if (header == nullptr || !frame::CanRead(header, 4)) return DibHeader::Unreadable;
+    const uint32_t biSize = LoadBiSize(header);
+    // A header shorter than BITMAPINFOHEADER would be over-read.
+    if (biSize < sizeof(BITMAPINFOHEADER)) return DibHeader::ShortHeader;
+    if (!frame::CanRead(header, biSize)) return DibHeader::Unreadable;
+    const BITMAPINFOHEADER h = LoadHeader(header);
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biBitCount == 0 || h.biBitCount > 256) return DibHeader::NoImage;
+    // A 40-byte header at the very end of readable memory has no readable pixels behind it.
+    if (!frame::CanRead(header, 44)) return DibHeader::Unreadable;
+
+    const int64_t stride = RowStride(h.biBitCount, h.biWidth);
+    const int64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+    const uint64_t offset = uint64_t(h.biSize) + PaletteBytes64(h);
+    // Sizes that do not fit the model's 32-bit fields describe no image rather than a wrapped one.
+    // The stride test comes first: stride (< 2^37) times rows (<= 2^31) could overflow 64 bits.
+    if (stride > kMaxPixelBytes || stride * rows > kMaxPixelBytes) return DibHeader::TooLarge;
+    if (offset + uint64_t(stride * rows) > UINT32_MAX) return DibHeader::TooLarge;
+    return DibHeader::Image;
+}
+
 void GetDibInfo(const void* header, DibInfo* info)
 {
     *info = DibInfo{};
-    if (header == nullptr || !frame::CanRead(header, 4)) return;
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(header);
-    // A header shorter than BITMAPINFOHEADER would be over-read: it describes no image here.
-    if (h->biSize < sizeof(BITMAPINFOHEADER) || !frame::CanRead(header, h->biSize)) return;
-    if (h->biWidth <= 0 || h->biHeight == 0 || h->biBitCount == 0 || h->biBitCount > 256) return;
+    if (ClassifyDibHeader(header) != DibHeader::Image) return;
+    const BITMAPINFOHEADER h = LoadHeader(header);
+    const int64_t stride = RowStride(h.biBitCount, h.biWidth);
 
-    const int64_t stride = RowStride(h->biBitCount, h->biWidth);
-    const int64_t rows = h->biHeight < 0 ? -int64_t(h->biHeight) : int64_t(h->biHeight);
-    const uint64_t offset = uint64_t(h->biSize) + PaletteBytes64(*h);
-    // Sizes that do not fit the model's 32-bit fields describe no image rather than a wrapped one.
-    if (stride * rows > kMaxPixelBytes || offset + uint64_t(stride * rows) > UINT32_MAX) return;
-
-    info->width = h->biWidth;
-    info->height = h->biHeight;
-    info->bitCount = h->biBitCount;
+    info->width = h.biWidth;
+    info->height = h.biHeight;
+    info->bitCount = h.biBitCount;
     info->stride = int32_t(stride);
     info->bytesPerPixel = info->bitCount >> 3;
     info->channels = (info->bitCount == 32 || info->bitCount == 64) ? 4 : 3;
-    info->colours = h->biClrUsed != 0 ? int32_t(h->biClrUsed) : info->bitCount <= 8 ? (1 << info->bitCount) : 0;
-    info->compression = h->biCompression;
-    info->bitsOffset = h->biSize + GetDibPaletteSize(header);
-    info->imageBytes = int32_t(stride * h->biHeight);
+    info->colours = h.biClrUsed != 0 ? int32_t(h.biClrUsed) : info->bitCount <= 8 ? (1 << info->bitCount) : 0;
+    info->compression = h.biCompression;
+    // What GetDibPaletteSize and GetDibBitsPointer give, without probing the header again; the
+    // classification has kept the offset inside 32 bits.
+    info->bitsOffset = uint32_t(h.biSize + PaletteBytes64(h));
+    info->imageBytes = int32_t(stride * h.biHeight);
     info->valueMask = GetDibValueMask(*info);
     info->pixelsPerByte = 8 / info->bitCount;
     info->header = static_cast<uint8_t*>(const_cast<void*>(header));
-    info->colourTable = reinterpret_cast<RGBQUAD*>(info->header + h->biSize);
-    info->bits = GetDibBitsPointer(header);
+    info->colourTable = reinterpret_cast<RGBQUAD*>(info->header + h.biSize);
+    info->bits = info->header + info->bitsOffset;
 }
 
 BITMAPINFOHEADER TemplateHeader(int32_t width, int32_t height, int32_t bitCount)

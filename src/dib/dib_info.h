@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win32api.h"
 
@@ -29,13 +30,43 @@ struct DibInfo {
     uint8_t* bits;
 };
 
+// What a header describes, by the tests GetDibInfo makes (none of them sets a code).
+enum class DibHeader {
+    Unreadable,    // null, or its first 4, its biSize or its first 44 bytes cannot be read
+    ShortHeader,   // biSize under 40: refused with -4 wherever a header is read
+    NoImage,       // width not positive, height 0, or bit count 0 or above 256
+    TooLarge,      // more than 2^31 - 1 pixel bytes, or the whole DIB over 2^32 - 1 bytes
+    Image,
+};
+DibHeader ClassifyDibHeader(const void* header);
+
+// Fills `info` for a header that ClassifyDibHeader calls an image; else all fields are 0.
 void GetDibInfo(const void* header, DibInfo* info);
 
-// Bytes of the colour table; -4 and 0 for a null header or fewer than 44 readable bytes.
+// Bytes of the colour table; -4 and 0 for a null header, fewer than 44 readable bytes or a
+// biSize under 40.
 uint32_t GetDibPaletteSize(const void* header);
-// The first pixel byte; -4 and null for a null header or fewer than 44 readable bytes.
+// The first pixel byte, biSize plus the table's bytes into the DIB; -4 and null as above.
 uint8_t* GetDibBitsPointer(const void* header);
 uint8_t GetDibValueMask(const DibInfo& info);
+
+// The header's fields, copied out byte-wise: a caller's header need not be 4-byte aligned (a
+// packed DIB inside a file image sits at offset 14). The bytes are readable.
+inline BITMAPINFOHEADER LoadHeader(const void* header)
+{
+    BITMAPINFOHEADER fields;
+    std::memcpy(&fields, header, sizeof fields);
+    return fields;
+}
+inline uint32_t LoadBiSize(const void* header)
+{
+    uint32_t size;
+    std::memcpy(&size, header, sizeof size);
+    return size;
+}
+
+// The model's limit on the pixel bytes of one DIB: 2^31 - 1.
+constexpr int64_t kMaxPixelBytes = 0x7FFFFFFF;
 
 // The colour table in 64 bits, so that a huge biClrUsed cannot wrap. The header is readable.
 uint64_t PaletteBytes64(const BITMAPINFOHEADER& header);
@@ -49,9 +80,13 @@ constexpr uint32_t Expand555Blue(uint16_t word) { return Expand5(word & 31u); }
 constexpr uint32_t Expand555Green(uint16_t word) { return Expand5((word >> 5) & 31u); }
 constexpr uint32_t Expand555Red(uint16_t word) { return Expand5((word >> 10) & 31u); }
 
-// The only maker of packed DIBs: header and colour table from the template, pixels copied from
-// `pixels` or white. Returns an unlocked handle, or 0 with -4 (bad template) or -1 (no memory).
+// The only maker of packed DIBs: header and colour table from the template (a packed DIB or a
+// BITMAPINFO), pixels copied from `pixels` or white. Returns an unlocked handle, or 0 with -4
+// (bad template, top-down rows, more than 2^31 - 1 pixel bytes) or -1 (no memory).
 HGLOBAL AllocPackedDib(const void* templateHeader, const void* pixels);
+// The same from a bare BITMAPINFOHEADER, the workers' template: only its 40 bytes are read, and
+// the rest of the head, the full table of a 1-, 4- or 8-bit DIB included, starts as zeros.
+HGLOBAL AllocPackedDib(const BITMAPINFOHEADER* templateHeader, const void* pixels);
 
 // A bare 40-byte template header: the given size and bit count, every other field 0.
 BITMAPINFOHEADER TemplateHeader(int32_t width, int32_t height, int32_t bitCount);

@@ -23,6 +23,10 @@ inline bool TakeAllocFault() { return false; }
 
 #include <wendax/platform.h>
 
+#ifndef GMEM_DISCARDED
+#define GMEM_DISCARDED 0x4000   // GlobalFlags of a moveable block of 0 bytes: it has no data
+#endif
+
 extern "C" {
 
 // Pointer probes: nonzero when the bytes cannot be read, written or executed without a fault.
@@ -53,6 +57,7 @@ WX_PLATFORM_API BOOL EqualRect(const RECT* a, const RECT* b);
 #define OPEN_EXISTING 3
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
 #define FILE_FLAG_DELETE_ON_CLOSE 0x04000000u

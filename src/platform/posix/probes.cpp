@@ -1,13 +1,16 @@
 // probes.cpp: IsBadReadPtr, IsBadWritePtr and IsBadCodePtr without touching signal handlers.
 //
 // Reads and writes go through process_vm_readv / process_vm_writev on our own process: the
-// kernel reports EFAULT for an unmapped or protected page instead of raising SIGSEGV. One byte
-// per page is enough, because protection is per page, so a large block costs one step per page.
-// The code probe reads /proc/self/maps, the only place that says whether a page executes.
+// kernel reports EFAULT for an unmapped or protected page instead of raising SIGSEGV, and no
+// handler of the host is swapped out, not even for a moment. Protection is per page, so one byte
+// per page answers for the whole page and a large block costs one step per page, batched.
+// /proc/self/maps is the only place that says whether a page executes; it also answers reads and
+// writes where a sandbox refuses the process_vm_* calls.
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +20,7 @@
 
 namespace {
 
-constexpr size_t kBatch = 512;   // pages per system call
+constexpr size_t kBatch = 512;   // pages per system call; well under the kernel's IOV_MAX of 1024
 
 uintptr_t PageSize()
 {
@@ -26,96 +29,128 @@ uintptr_t PageSize()
 }
 
 enum class Access { Read, Write, Execute };
+enum class Answer { Yes, No, Unknown };
 
-// Looks the range up in /proc/self/maps: true when every byte lies in mappings allowing `access`.
-bool MapsAllow(uintptr_t first, uintptr_t last, Access access)
+// Cleared once the kernel refuses process_vm_* (EPERM under a sandbox, ENOSYS), so later probes
+// go straight to the maps.
+std::atomic<bool> vmCallsWork{true};
+
+bool Allows(const char* perms, Access access)
+{
+    switch (access) {
+    case Access::Read: return perms[0] == 'r';
+    case Access::Write: return perms[1] == 'w';
+    case Access::Execute: return perms[0] == 'r' && perms[2] == 'x';   // called, and read as Windows does
+    }
+    return false;
+}
+
+// Looks [first, last] up in /proc/self/maps (sorted by address, one "low-high perms ..." a line):
+// Yes when every byte lies in mappings allowing `access`.
+Answer MapsAllow(uintptr_t first, uintptr_t last, Access access)
 {
     const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[8192];
+    if (fd < 0) return Answer::Unknown;
+    char buffer[8192];   // a line is at most a path (4096) and some 80 characters
     size_t held = 0;
-    uintptr_t covered = first;   // every byte below this is known to be allowed
-    bool done = false;
-    for (;;) {
+    uintptr_t covered = first;   // every byte in [first, covered) is known to be allowed
+    Answer answer = Answer::Unknown;
+    while (answer == Answer::Unknown) {
         const ssize_t got = read(fd, buffer + held, sizeof buffer - held);
-        if (got <= 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) answer = Answer::No;   // the range runs past the last mapping
+            break;
+        }
         held += static_cast<size_t>(got);
         size_t start = 0;
-        for (size_t i = 0; i < held && !done; ++i) {
+        for (size_t i = 0; i < held && answer == Answer::Unknown; ++i) {
             if (buffer[i] != '\n') continue;
             buffer[i] = '\0';
             const char* line = buffer + start;
             start = i + 1;
             char* rest = nullptr;
             const uintptr_t low = std::strtoull(line, &rest, 16);
-            if (rest == nullptr || *rest != '-') continue;
+            if (*rest != '-') continue;
             const uintptr_t high = std::strtoull(rest + 1, &rest, 16);   // exclusive
-            if (rest == nullptr || *rest != ' ') continue;
-            const char* perms = rest + 1;
-            // perms reads "rwxp": one letter or '-' per right
-            const bool allowed = access == Access::Read ? perms[0] == 'r'
-                                 : access == Access::Write ? perms[1] == 'w'
-                                                           : perms[2] == 'x';
-            if (low <= covered && covered < high) {
-                if (!allowed) { done = true; covered = first; break; }
-                if (high - 1 >= last) { close(fd); return true; }
-                covered = high;
-            } else if (low > covered) {
-                done = true;   // a gap: maps are sorted, so the range is not all mapped
-                break;
-            }
+            if (*rest != ' ' || std::strlen(rest) < 5) continue;
+            if (high <= covered) continue;                       // wholly below the range
+            if (low > covered) answer = Answer::No;              // a gap in the range
+            else if (!Allows(rest + 1, access)) answer = Answer::No;
+            else if (high - 1 >= last) answer = Answer::Yes;
+            else covered = high;
         }
-        if (done) break;
         std::memmove(buffer, buffer + start, held - start);
         held -= start;
-        if (held == sizeof buffer) break;   // a line longer than the buffer: give up
+        if (held == sizeof buffer) break;   // no line end in a full buffer: not a maps file we know
     }
     close(fd);
-    return false;
+    return answer;
 }
 
 // Reads (and with `writeBack` rewrites) one byte of every page of [first, last].
-// Returns 1 when all pages answered, 0 when one faulted, -1 when the calls are unavailable.
-int TouchPages(uintptr_t first, uintptr_t last, bool writeBack)
+// The write-back stores the byte just read, so the memory keeps its contents unless another
+// thread writes that very byte in between, the same window a Windows write probe has.
+Answer TouchPages(uintptr_t first, uintptr_t last, bool writeBack)
 {
     const uintptr_t page = PageSize();
     const pid_t self = getpid();
     unsigned char scratch[kBatch];
     iovec remote[kBatch];
     uintptr_t address = first;
-    for (;;) {
+    bool more = true;
+    while (more) {
         size_t count = 0;
-        while (count < kBatch) {
+        while (more && count < kBatch) {
             remote[count].iov_base = reinterpret_cast<void*>(address);
             remote[count].iov_len = 1;
             ++count;
-            const uintptr_t next = (address | (page - 1)) + 1;   // start of the next page
-            if (next == 0 || next > last) { address = 0; break; }
+            const uintptr_t next = (address | (page - 1)) + 1;   // start of the next page; 0 past the top
+            more = next != 0 && next <= last;
             address = next;
         }
         iovec local{scratch, count};
+        // A fault ends the transfer: the count falls short, or the call fails with EFAULT.
         const ssize_t read = process_vm_readv(self, &local, 1, remote, count, 0);
-        if (read < 0) return (errno == EFAULT) ? 0 : -1;
-        if (static_cast<size_t>(read) != count) return 0;
+        if (read < 0) return errno == EFAULT ? Answer::No : Answer::Unknown;
+        if (static_cast<size_t>(read) != count) return Answer::No;
         if (writeBack) {
             const ssize_t written = process_vm_writev(self, &local, 1, remote, count, 0);
-            if (written < 0) return (errno == EFAULT) ? 0 : -1;
-            if (static_cast<size_t>(written) != count) return 0;
+            if (written < 0) return errno == EFAULT ? Answer::No : Answer::Unknown;
+            if (static_cast<size_t>(written) != count) return Answer::No;
         }
-        if (address == 0) return 1;
     }
+    return Answer::Yes;
 }
 
-BOOL Probe(const void* address, UINT_PTR bytes, Access access)
+Answer TouchPagesIfAvailable(uintptr_t first, uintptr_t last, bool writeBack)
+{
+    if (!vmCallsWork.load(std::memory_order_relaxed)) return Answer::Unknown;
+    const Answer answer = TouchPages(first, last, writeBack);
+    // Other errors (ENOMEM, say) send only this probe to the maps.
+    if (answer == Answer::Unknown && (errno == EPERM || errno == ENOSYS))
+        vmCallsWork.store(false, std::memory_order_relaxed);
+    return answer;
+}
+
+// The range [address, address + bytes), or false when it is empty, null or wraps around.
+bool Range(const void* address, UINT_PTR bytes, uintptr_t* first, uintptr_t* last)
+{
+    *first = reinterpret_cast<uintptr_t>(address);
+    if (bytes - 1 > UINTPTR_MAX - *first) return false;
+    *last = *first + (bytes - 1);
+    return true;
+}
+
+BOOL ProbeData(const void* address, UINT_PTR bytes, Access access)
 {
     if (bytes == 0) return FALSE;
     if (address == nullptr) return TRUE;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(address);
-    if (bytes - 1 > UINTPTR_MAX - first) return TRUE;   // the range wraps the address space
-    const uintptr_t last = first + (bytes - 1);
-    const int touched = TouchPages(first, last, access == Access::Write);
-    if (touched >= 0) return touched == 0;
-    return !MapsAllow(first, last, access);
+    uintptr_t first, last;
+    if (!Range(address, bytes, &first, &last)) return TRUE;
+    Answer answer = TouchPagesIfAvailable(first, last, access == Access::Write);
+    if (answer == Answer::Unknown) answer = MapsAllow(first, last, access);
+    return answer != Answer::Yes;
 }
 
 }  // namespace
@@ -124,19 +159,23 @@ extern "C" {
 
 BOOL IsBadReadPtr(const void* address, UINT_PTR bytes)
 {
-    return Probe(address, bytes, Access::Read);
+    return ProbeData(address, bytes, Access::Read);
 }
 
 BOOL IsBadWritePtr(void* address, UINT_PTR bytes)
 {
-    return Probe(address, bytes, Access::Write);
+    return ProbeData(address, bytes, Access::Write);
 }
 
+// Unlike Windows, which only asks whether the byte can be read, this asks for execute access.
+// Without the maps (no /proc) it falls back to the Windows question.
 BOOL IsBadCodePtr(FARPROC address)
 {
     if (address == nullptr) return TRUE;
     const auto first = reinterpret_cast<uintptr_t>(address);
-    return !MapsAllow(first, first, Access::Execute);
+    Answer answer = MapsAllow(first, first, Access::Execute);
+    if (answer == Answer::Unknown) answer = TouchPagesIfAvailable(first, first, false);
+    return answer != Answer::Yes;
 }
 
 }  // extern "C"

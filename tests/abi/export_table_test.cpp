@@ -1,0 +1,153 @@
+// export_table_test.cpp: the library as a host loads it at run time.
+//
+// On Windows wendax.dll is loaded beside the test program and every export of export_list.inc
+// must resolve by name and by ordinal to one address. On posix libwendax.so is opened with
+// dlopen and every export resolves by its plain name (ELF has no ordinals). This executable does
+// not link the library's objects statically, so each address comes from the shared library.
+#include "wendax_test.h"
+
+#include <cstring>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+struct ExportEntry {
+    const char* name;
+    unsigned ordinal;
+};
+
+// The optional third field of an entry (a decorated internal name) does not concern the host.
+#define WX_EXPORT(name, ordinal, ...) ExportEntry{#name, ordinal},
+constexpr ExportEntry kExports[] = {
+#include "frame/export_list.inc"
+};
+#undef WX_EXPORT
+
+#if defined(_WIN32)
+using LibraryHandle = HMODULE;
+#else
+using LibraryHandle = void*;
+#endif
+
+// The library, loaded once for the whole executable and kept loaded.
+LibraryHandle Library()
+{
+#if defined(_WIN32)
+    static const LibraryHandle handle = LoadLibraryA("wendax.dll");
+#else
+    static const LibraryHandle handle = dlopen(WX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+#endif
+    return handle;
+}
+
+void* ByName(const char* name)
+{
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetProcAddress(Library(), name));
+#else
+    return dlsym(Library(), name);
+#endif
+}
+
+template <class Function>
+Function* Resolve(const char* name)
+{
+    return reinterpret_cast<Function*>(ByName(name));
+}
+
+class ExportTableTest : public WendaxTest, public testing::WithParamInterface<ExportEntry> {};
+
+TEST_P(ExportTableTest, ResolvesFromTheLoadedLibrary)
+{
+    ASSERT_NE(Library(), nullptr) << "the library could not be loaded";
+    const ExportEntry entry = GetParam();
+    void* byName = ByName(entry.name);
+    ASSERT_NE(byName, nullptr) << entry.name << " is not exported by that name";
+#if defined(_WIN32)
+    void* byOrdinal = reinterpret_cast<void*>(GetProcAddress(Library(), MAKEINTRESOURCEA(entry.ordinal)));
+    EXPECT_EQ(byOrdinal, byName) << entry.name << " at ordinal " << entry.ordinal;
+#else
+    // The symbol must be the shared library's own, not one found elsewhere in the process.
+    Dl_info where{};
+    ASSERT_NE(dladdr(byName, &where), 0);
+    void* owner = dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(owner, Library()) << entry.name << " resolves into " << where.dli_fname;
+    if (owner) dlclose(owner);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryListedExport, ExportTableTest, testing::ValuesIn(kExports),
+                         [](const testing::TestParamInfo<ExportEntry>& info) { return std::string(info.param.name); });
+
+class LoadedLibraryTest : public WendaxTest {};
+
+// The error code read through the loaded library is the one its own exports set.
+TEST_F(LoadedLibraryTest, GetWXErrorCodeReportsTheCodeOfTheLastCall)
+{
+    ASSERT_NE(Library(), nullptr);
+    auto* getCode = Resolve<decltype(GetWXErrorCode)>("GetWXErrorCode");
+    auto* cloneDib = Resolve<decltype(CloneDib)>("CloneDib");
+    ASSERT_NE(getCode, nullptr);
+    ASSERT_NE(cloneDib, nullptr);
+
+    EXPECT_EQ(cloneDib(nullptr), nullptr);
+    EXPECT_EQ(getCode(), -4) << "a null DIB is a bad argument";
+    EXPECT_EQ(getCode(), -4) << "reading the code does not change it";
+
+    // A 1 x 1 24-bit DIB (one pixel, padded to 4 bytes) copies, and the copy resets the code.
+    TestDib dib(24, 1, 1);
+    HGLOBAL copy = cloneDib(dib.dib());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(getCode(), 0);
+    GlobalFree(copy);
+}
+
+#if !defined(_WIN32)
+// A posix host needs the global-memory calls from the library itself, and tests need the softgdi
+// extras; both are exported by plain (or, for softgdi, C++) name.
+TEST_F(LoadedLibraryTest, ExportsTheHostPlatformSubset)
+{
+    ASSERT_NE(Library(), nullptr);
+    const char* const kPlatform[] = {"GlobalAlloc", "GlobalLock",  "GlobalUnlock",
+                                     "GlobalFree",  "GlobalFlags", "GlobalSize"};
+    for (const char* name : kPlatform) EXPECT_NE(ByName(name), nullptr) << name;
+
+    // softgdi::LiveGlobalBlocks(), FailNthAlloc(int), FailNthFileIo(int)
+    const char* const kSoftGdi[] = {"_ZN7softgdi16LiveGlobalBlocksEv", "_ZN7softgdi12FailNthAllocEi",
+                                    "_ZN7softgdi13FailNthFileIoEi"};
+    for (const char* name : kSoftGdi) EXPECT_NE(ByName(name), nullptr) << name;
+}
+
+// A block from the library's GlobalAlloc locks to its bytes and counts as live until freed.
+TEST_F(LoadedLibraryTest, GlobalMemoryRoundTripsThroughTheLibrary)
+{
+    ASSERT_NE(Library(), nullptr);
+    auto* alloc = Resolve<decltype(GlobalAlloc)>("GlobalAlloc");
+    auto* lock = Resolve<decltype(GlobalLock)>("GlobalLock");
+    auto* unlock = Resolve<decltype(GlobalUnlock)>("GlobalUnlock");
+    auto* size = Resolve<decltype(GlobalSize)>("GlobalSize");
+    auto* release = Resolve<decltype(GlobalFree)>("GlobalFree");
+    auto* live = Resolve<long()>("_ZN7softgdi16LiveGlobalBlocksEv");
+    ASSERT_TRUE(alloc && lock && unlock && size && release && live);
+
+    const long before = live();
+    HGLOBAL block = alloc(GHND, 12);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(live(), before + 1);
+    EXPECT_EQ(size(block), SIZE_T(12));
+    auto* bytes = static_cast<uint8_t*>(lock(block));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::memcmp(bytes, "\0\0\0\0\0\0\0\0\0\0\0\0", 12), 0) << "GHND zero-fills";
+    unlock(block);
+    EXPECT_EQ(release(block), nullptr);
+    EXPECT_EQ(live(), before);
+}
+#endif
+
+}  // namespace

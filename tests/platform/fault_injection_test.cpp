@@ -1,0 +1,124 @@
+// fault_injection_test.cpp: softgdi::FailNthAlloc and softgdi::FailNthFileIo.
+#include <cstdint>
+#include <string>
+
+#include "frame/alloc.h"
+#include "platform/win32api.h"
+#include "wendax_test.h"
+
+namespace {
+
+class FaultInjectionTest : public WendaxTest {};
+
+#if WX_HAVE_SOFTGDI
+struct Payload {
+    int value = 5;
+};
+
+// One allocation of the given kind: 'G' GlobalAlloc, 'A' wx::NewArray, 'O' wx::NewObject.
+bool Allocate(char kind)
+{
+    switch (kind) {
+    case 'G': {
+        HGLOBAL block = GlobalAlloc(GHND, 16);
+        if (block == nullptr) return false;
+        GlobalFree(block);
+        return true;
+    }
+    case 'A': return wx::NewArray<uint8_t>(16) != nullptr;
+    case 'O': return wx::NewObject<Payload>() != nullptr;
+    }
+    return false;
+}
+#endif
+
+struct AllocCase {
+    int n;
+    const char* kinds;     // the allocations made in order
+    const char* outcome;   // '+' succeeded, '-' failed
+};
+
+// The nth allocation fails once, whichever helper makes it; the count starts at the call.
+TEST_F(FaultInjectionTest, NthAllocationFailsOnceAcrossGlobalAllocAndTheHeapHelpers)
+{
+#if WX_HAVE_SOFTGDI
+    const AllocCase cases[] = {
+        {1, "GGG", "-++"},
+        {1, "AGG", "-++"},
+        {3, "GAOG", "++-+"},
+        {2, "OAGA", "+-++"},
+        {4, "GAGOGA", "+++-++"},
+        {0, "GAO", "+++"},     // 0 turns injection off
+        {-2, "GAO", "+++"},    // as does a negative count
+    };
+    for (const AllocCase& c : cases) {
+        softgdi::FailNthAlloc(c.n);
+        std::string outcome;
+        for (const char* kind = c.kinds; *kind; ++kind) outcome += Allocate(*kind) ? '+' : '-';
+        EXPECT_EQ(outcome, c.outcome) << "n = " << c.n << ", allocations " << c.kinds;
+    }
+#else
+    GTEST_SKIP() << "fault injection is posix-only";
+#endif
+}
+
+TEST_F(FaultInjectionTest, FailedGlobalAllocLeavesNoBlock)
+{
+#if WX_HAVE_SOFTGDI
+    const long before = softgdi::LiveGlobalBlocks();
+    softgdi::FailNthAlloc(1);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 64), nullptr);
+    EXPECT_EQ(softgdi::LiveGlobalBlocks(), before);
+#else
+    GTEST_SKIP() << "fault injection is posix-only";
+#endif
+}
+
+TEST_F(FaultInjectionTest, ResettingReplacesAnArmedFault)
+{
+#if WX_HAVE_SOFTGDI
+    softgdi::FailNthAlloc(1);
+    softgdi::FailNthAlloc(2);   // counts from this call, replacing the first
+    EXPECT_TRUE(Allocate('G'));
+    EXPECT_FALSE(Allocate('G'));
+    EXPECT_TRUE(Allocate('G'));
+#else
+    GTEST_SKIP() << "fault injection is posix-only";
+#endif
+}
+
+// File reads and writes count among themselves; allocations do not move that count.
+TEST_F(FaultInjectionTest, NthFileReadOrWriteFailsOnce)
+{
+#if WX_HAVE_SOFTGDI
+    char dir[MAX_PATH], name[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, dir), 0u);
+    ASSERT_NE(GetTempFileNameA(dir, "WXF", 0, name), 0u);
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD count = 0;
+    char buffer[4] = {};
+
+    softgdi::FailNthFileIo(3);
+    EXPECT_NE(WriteFile(file, "abcd", 4, &count, nullptr), 0);   // 1
+    EXPECT_TRUE(Allocate('G'));                                   // not counted
+    EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_BEGIN), 0u);  // not counted
+    EXPECT_NE(ReadFile(file, buffer, 2, &count, nullptr), 0);     // 2
+    count = 77;
+    EXPECT_EQ(ReadFile(file, buffer, 2, &count, nullptr), 0);     // 3 fails
+    EXPECT_EQ(count, 0u);
+    EXPECT_NE(ReadFile(file, buffer, 2, &count, nullptr), 0) << "the fault fired once";
+    EXPECT_EQ(std::string(buffer, 2), "cd") << "the failed read moved nothing";
+
+    softgdi::FailNthFileIo(1);
+    EXPECT_EQ(WriteFile(file, "efgh", 4, &count, nullptr), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_END), 4u) << "the failed write wrote nothing";
+    EXPECT_NE(CloseHandle(file), 0);
+#else
+    GTEST_SKIP() << "fault injection is posix-only";
+#endif
+}
+
+}  // namespace
