@@ -19,16 +19,6 @@ protected:
     }
 };
 
-// GlobalSize may round a block up on Windows; the posix layer reports the bytes asked for.
-void ExpectBlockBytes(HGLOBAL block, size_t bytes)
-{
-#if WX_HAVE_SOFTGDI
-    EXPECT_EQ(GlobalSize(block), bytes);
-#else
-    EXPECT_GE(GlobalSize(block), bytes);
-#endif
-}
-
 const BITMAPINFO* Info(const TestDib& dib) { return static_cast<const BITMAPINFO*>(dib.dib()); }
 
 // Every pixel byte, pad bytes included, gets a value of its own.

@@ -38,16 +38,6 @@ void ExpectZeroRecord(const DibInfo& info)
     EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << "width " << info.width << " bits " << info.bitCount;
 }
 
-// GlobalSize may round a block up on Windows; the posix layer reports the bytes asked for.
-void ExpectBlockBytes(HGLOBAL block, size_t bytes)
-{
-#if WX_HAVE_SOFTGDI
-    EXPECT_EQ(GlobalSize(block), bytes);
-#else
-    EXPECT_GE(GlobalSize(block), bytes);
-#endif
-}
-
 // ---- GetDibInfo ---------------------------------------------------------------------------------
 
 // A 3 x 2 DIB of each bit count of the library's set, 40-byte header, default colour table.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../platform/protected_pages.h"
+#include "protected_pages.h"
 #include "frame/probe.h"
 #include "wendax_test.h"
 

@@ -134,6 +134,15 @@ GuardPage::~GuardPage()
 #endif
 }
 
+void ExpectBlockBytes(HGLOBAL block, size_t bytes)
+{
+#if WX_HAVE_SOFTGDI
+    EXPECT_EQ(GlobalSize(block), bytes);
+#else
+    EXPECT_GE(GlobalSize(block), bytes);
+#endif
+}
+
 std::string HexGrid(const std::vector<uint8_t>& bytes, size_t perRow)
 {
     std::string text;

@@ -91,5 +91,8 @@ private:
     uint8_t* unreadable_ = nullptr;
 };
 
+// The size of a global block: exact on posix; Windows may round a block up.
+void ExpectBlockBytes(HGLOBAL block, size_t bytes);
+
 // Bytes as a hex grid, one row a line, for failure messages.
 std::string HexGrid(const std::vector<uint8_t>& bytes, size_t perRow);
