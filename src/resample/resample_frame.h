@@ -1,0 +1,88 @@
+// resample_frame.h: the pieces every resampling worker is made of: the source and rectangle
+// checks, the new output DIB and its colour table. Private to src/resample/.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+
+#include "dib/dib_info.h"
+#include "dib/rect.h"
+#include "frame/alloc.h"
+#include "frame/last_error.h"
+#include "frame/probe.h"
+
+namespace wx {
+
+// A source DIB pointer: non-null with 40 readable bytes, else -4.
+inline bool ProbeSource(const void* dib)
+{
+    if (dib != nullptr && frame::CanRead(dib, sizeof(BITMAPINFOHEADER))) return true;
+    frame::SetCode(Err::BadArgument);
+    return false;
+}
+
+// dest must be ordered and part := dest ∩ part must be ordered, else -4.
+inline bool CutPart(const RECT& dest, const RECT& part, RECT* cut)
+{
+    if (dest.left > dest.right || dest.top > dest.bottom) return frame::Fail<bool>(Err::BadArgument);
+    IntersectRectIncl(cut, &dest, &part);
+    if (IsRectEmptyIncl(cut)) return frame::Fail<bool>(Err::BadArgument);
+    return true;
+}
+
+// Uncompressed (else -7) and bottom-up with pixels (else -4).
+inline bool CheckSourceForm(const DibInfo& src)
+{
+    if (src.compression != BI_RGB) return frame::Fail<bool>(Err::UnsupportedFormat);
+    if (src.width <= 0 || src.height <= 0 || src.bits == nullptr) return frame::Fail<bool>(Err::BadArgument);
+    return true;
+}
+
+// Output bit count of the filtered methods: 1, 4, 8 and 16 bits give 24; deeper forms stay.
+constexpr int32_t FilteredBitCount(int32_t sourceBits) { return std::max<int32_t>(24, sourceBits); }
+
+// The new DIB of a worker, locked while the kernel fills it: white, the part's size, a bare
+// 40-byte header (1-, 4- and 8-bit outputs carry a full, zeroed colour table).
+class OutputDib {
+public:
+    // False with -1 (or -4 for a size past the model) when the block cannot be made.
+    bool Make(int32_t width, int32_t height, int32_t bitCount)
+    {
+        const BITMAPINFOHEADER header = TemplateHeader(width, height, bitCount);
+        block_.Reset(AllocPackedDib(&header, nullptr));
+        if (!block_) return false;
+        data_ = GlobalLock(block_.get());
+        if (data_ == nullptr) return frame::Fail<bool>(Err::OutOfMemory);
+        GetDibInfo(data_, &info_);
+        return true;
+    }
+    const DibInfo& info() const { return info_; }
+
+    // The source's colour-table entries, at most as many as the new table holds; the rest stay 0.
+    void CopyColourTable(const DibInfo& src)
+    {
+        const int32_t entries = std::min<uint32_t>(uint32_t(src.colours), uint32_t(info_.colours));
+        if (entries > 0 && src.colourTable != nullptr)
+            std::memcpy(info_.colourTable, src.colourTable, size_t(entries) * sizeof(RGBQUAD));
+    }
+
+    // Unlocks and hands the DIB over to the caller.
+    HGLOBAL Release()
+    {
+        Unlock();
+        return block_.Release();
+    }
+    ~OutputDib() { Unlock(); }
+
+private:
+    void Unlock()
+    {
+        if (data_ != nullptr) GlobalUnlock(block_.get());
+        data_ = nullptr;
+    }
+    GlobalBlock block_;
+    void* data_ = nullptr;
+    DibInfo info_{};
+};
+
+}  // namespace wx
