@@ -10,3 +10,7 @@ test:
 
 demo:
 	@bash tools/demo.sh
+
+.PHONY: bench
+bench:
+	@bash tools/bench.sh

@@ -84,6 +84,29 @@ WX_PUBLIC HGLOBAL WXAPI UpSamplingToRGB16(const void* dib, const RECT* rect);
 /* 63: a 48- or 64-bit DIB to 8-bit channels: 24 or 32 bits. */
 WX_PUBLIC HGLOBAL WXAPI DownSamplingToRGB8(const void* dib, const RECT* rect);
 
+/* ---- resampling -------------------------------------------------------------------------- */
+
+/* The output image is cx x cy pixels, (0, 0, cx - 1, cy - 1); `part` (null = all of it) is the
+ * piece to make, cut to the output: the new DIB has the part's size. `method` picks by its first
+ * set bit of 1 bilinear, 2 four-tap sharp, 4 area average (reduction in both axes only), 8
+ * four-tap smooth; none of them: nearest neighbour; other bits are ignored. Nearest neighbour
+ * keeps the bit count and colour table; the filtered methods give max(24, source) bits. */
+
+/* 10: `dib` resampled to `size` (read, not written). */
+WX_PUBLIC HGLOBAL WXAPI StretchDib(const void* dib, const SIZE* size, const RECT* part, int method,
+                                   ProgressCallback progress);
+
+/* 1033: the same for an 8-bit DIB whose indices are grey levels: 8-bit output with the source's
+ * colour table (-7 for another bit count, except by nearest neighbour, which takes any). */
+WX_PUBLIC HGLOBAL WXAPI StretchGrayscale(const void* dib, const SIZE* size, const RECT* part, int method,
+                                         ProgressCallback progress);
+
+/* 1009: the pixels inside `trim` of the image placed on `place` (null = where it is). A place
+ * larger than the image is cut back to the image's size from its left and top; a smaller one
+ * shrinks the image onto it by nearest neighbour first. Keeps the bit count and colour table. */
+WX_PUBLIC HGLOBAL WXAPI TrimmingImage(const void* dib, const RECT* trim, const RECT* place,
+                                      ProgressCallback progress);
+
 #if defined(__cplusplus)
 }
 #endif

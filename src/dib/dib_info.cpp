@@ -1,6 +1,7 @@
 // dib_info.cpp: reading a packed DIB: descriptor, colour-table size, pixel address.
 #include "dib/dib_info.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frame/last_error.h"
@@ -112,7 +113,7 @@ BITMAPINFOHEADER TemplateHeader(int32_t width, int32_t height, int32_t bitCount)
 ColourLookup BuildColourLookup(const DibInfo& info)
 {
     ColourLookup lookup{};
-    const uint32_t entries = uint32_t(info.colours) < 256 ? uint32_t(info.colours) : 256;
+    const uint32_t entries = std::min<uint32_t>(TableEntries(info), 256);
     if (info.colourTable != nullptr) std::memcpy(lookup.data(), info.colourTable, entries * sizeof(RGBQUAD));
     return lookup;
 }

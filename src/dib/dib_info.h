@@ -99,6 +99,16 @@ inline uint8_t* RowPtr(const DibInfo& info, int32_t y)
 
 // The colour table as a full 256-entry lookup: indices at or past the table's entries read as
 // black, so no index can reach outside the table.
+// Colour-table entries the DIB really carries: `colours` as far as the table's bytes hold them
+// (a 2-bit DIB counts 4 colours, but the model gives it no table at all).
+inline uint32_t TableEntries(const DibInfo& info)
+{
+    if (info.header == nullptr) return 0;
+    const uint32_t tableBytes = info.bitsOffset - LoadBiSize(info.header);
+    const uint32_t held = tableBytes / uint32_t(sizeof(RGBQUAD));
+    return uint32_t(info.colours) < held ? uint32_t(info.colours) : held;
+}
+
 using ColourLookup = std::array<RGBQUAD, 256>;
 ColourLookup BuildColourLookup(const DibInfo& info);
 

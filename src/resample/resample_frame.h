@@ -61,7 +61,7 @@ public:
     // The source's colour-table entries, at most as many as the new table holds; the rest stay 0.
     void CopyColourTable(const DibInfo& src)
     {
-        const int32_t entries = std::min<uint32_t>(uint32_t(src.colours), uint32_t(info_.colours));
+        const uint32_t entries = std::min(TableEntries(src), TableEntries(info_));
         if (entries > 0 && src.colourTable != nullptr)
             std::memcpy(info_.colourTable, src.colourTable, size_t(entries) * sizeof(RGBQUAD));
     }

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling benchmarks
+# (what `make bench` does). Extra arguments go to the benchmark program (e.g. --benchmark_filter=reduce_24).
+#
+# Every case runs single-threaded (OpenCV with cv::setNumThreads(1); pixman has one thread), five
+# repetitions of Google Benchmark, and the table takes the medians, in wall time. Google Benchmark's
+# own output comes first, its JSON goes to build/bench/resample_bench.json, and then (figures for
+# example only):
+#
+#   | case                                    | ours ms | best peer ms (which)   | ratio | our Mpix/s |
+#   |-----------------------------------------|--------:|------------------------|------:|-----------:|
+#   | 24-bit 4000x3000 -> 1000x750 bilinear   |    1.52 | 1.90 (OpenCV LINEAR)   |  0.80 |        493 |
+#   | 24-bit memcpy of 4000x3000 (yardstick)  |    3.01 |                        |       |       3987 |
+#
+#   case          bit count, input -> output size, our method: nearest (StretchDib method 0),
+#                 bilinear (1), sharp four-tap (2), smooth four-tap (8), area average (4, reduction only)
+#   ours ms       one StretchDib call on a noise DIB, the GlobalFree of its result included
+#   best peer ms  the faster of the peers that do the same work on a Mat or image over the same
+#                 pixels, with the output allocated by each call: nearest: OpenCV INTER_NEAREST and
+#                 pixman NEAREST; bilinear: OpenCV INTER_LINEAR and pixman BILINEAR; both four-tap
+#                 methods: OpenCV INTER_CUBIC; area: OpenCV INTER_AREA (pixman: a scale transform,
+#                 PAD repeat, PIXMAN_OP_SRC into a new image of the output size)
+#   ratio         ours ms / best peer ms: below 1 we are faster
+#   our Mpix/s    output pixels per second of ours (input pixels for the memcpy yardstick)
+#
+# A second table gives every pair: | case | peer | peer ms | ours / peer |.
+# The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev): as root the
+# missing ones are installed; otherwise the script names them and stops.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+DIR=$ROOT/build/bench
+JSON=$DIR/resample_bench.json
+PYTHON=/usr/bin/python3
+
+readonly PACKAGES=(cmake make g++ python3 libbenchmark-dev libopencv-dev libpixman-1-dev)
+
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' ok installed$'
+}
+
+install_missing() {
+    local package missing=()
+    for package in "${PACKAGES[@]}"; do
+        is_installed "$package" || missing+=("$package")
+    done
+    ((${#missing[@]} == 0)) && return 0
+    if ((EUID != 0)); then
+        echo "bench: missing packages: ${missing[*]}" >&2
+        echo "bench: as root, run:" >&2
+        echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        return 1
+    fi
+    echo "bench: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    local apt=(apt-get -q -o DPkg::Lock::Timeout=600)
+    "${apt[@]}" update </dev/null
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null
+}
+
+build() {
+    local generator=()
+    if [[ ! -f $DIR/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+    # RelWithDebInfo: -O2, as the library ships; no tests or examples, so no GoogleTest is needed.
+    cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
+    cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench
+}
+
+# Reads Google Benchmark's JSON and prints the two tables described at the top.
+table() {
+    "$PYTHON" - "$JSON" <<'EOF'
+import json, sys
+
+SIZES = {"reduce": "4000x3000 -> 1000x750", "enlarge": "640x480 -> 2560x1920"}
+METHODS = {"nearest": "nearest", "bilinear": "bilinear", "sharp": "sharp four-tap",
+           "smooth": "smooth four-tap", "area": "area average"}
+PEERS = {  # our method -> the peers doing the same work
+    "nearest": [("opencv_nearest", "OpenCV NEAREST"), ("pixman_nearest", "pixman NEAREST")],
+    "bilinear": [("opencv_linear", "OpenCV LINEAR"), ("pixman_bilinear", "pixman BILINEAR")],
+    "sharp": [("opencv_cubic", "OpenCV CUBIC")],
+    "smooth": [("opencv_cubic", "OpenCV CUBIC")],
+    "area": [("opencv_area", "OpenCV AREA")],
+}
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+runs = {}   # "group/side_method" -> (ms, pixels) or an error message
+order, repetitions = [], set()
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).removesuffix("/real_time")
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        repetitions.add(b.get("repetitions"))
+    else:
+        continue
+    if name not in order:
+        order.append(name)
+
+def ms(v): return f"{v:.{3 if v < 1 else 2 if v < 10 else 1 if v < 100 else 0}f}"   # about 3 digits
+def mpix(pixels, v): return f"{pixels / (v * 1e3):.0f}"
+
+rows, pairs = [], []
+failed = any(isinstance(r, str) for r in runs.values())
+for name in order:
+    group, _, which = name.partition("/")
+    scale, _, bits = group.partition("_")
+    r = runs[name]
+    if scale == "memcpy":
+        case = f"{bits}-bit memcpy of {which} (yardstick)"
+        rows.append([case, ms(r[0]), "", "", mpix(r[1], r[0])] if isinstance(r, tuple) else [case, r, "", "", ""])
+        continue
+    side, _, method = which.partition("_")
+    if side != "ours":
+        continue
+    case = f"{bits}-bit {SIZES[scale]} {METHODS[method]}"
+    best = None
+    for peer, label in PEERS[method]:
+        p = runs.get(f"{group}/{peer}", "not run")
+        if isinstance(p, str):
+            pairs.append([case, label, p, ""])
+            continue
+        pairs.append([case, label, ms(p[0]), f"{r[0] / p[0]:.2f}" if isinstance(r, tuple) else ""])
+        if best is None or p[0] < best[0]:
+            best = (p[0], label)
+    peer_cell = f"{ms(best[0])} ({best[1]})" if best else "none"
+    if isinstance(r, tuple):
+        rows.append([case, ms(r[0]), peer_cell, f"{r[0] / best[0]:.2f}" if best else "", mpix(r[1], r[0])])
+    else:
+        rows.append([case, r, peer_cell, "", ""])
+
+def show(header, right, body):
+    widths = [max(len(str(r[i])) for r in [header] + body) for i in range(len(header))]
+    cell = lambda v, i: str(v).rjust(widths[i]) if right[i] else str(v).ljust(widths[i])
+    print("| " + " | ".join(cell(h, i) for i, h in enumerate(header)) + " |")
+    print("|" + "|".join(("-" * (w + 1) + ":") if right[i] else "-" * (w + 2) for i, w in enumerate(widths)) + "|")
+    for r in body:
+        print("| " + " | ".join(cell(v, i) for i, v in enumerate(r)) + " |")
+
+print()
+print(f"Medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+print()
+show(["case", "ours ms", "best peer ms (which)", "ratio", "our Mpix/s"],
+     [False, True, False, True, True], rows)
+print()
+show(["case", "peer", "peer ms", "ours / peer"], [False, False, True, True], pairs)
+sys.exit(1 if failed else 0)
+EOF
+}
+
+main() {
+    install_missing
+    build
+    local bench=$DIR/bench/wendax_resample_bench
+    "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$JSON" --benchmark_out_format=json "$@"
+    table
+}
+
+main "$@"
