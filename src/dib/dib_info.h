@@ -88,6 +88,11 @@ HGLOBAL AllocPackedDib(const void* templateHeader, const void* pixels);
 // the rest of the head, the full table of a 1-, 4- or 8-bit DIB included, starts as zeros.
 HGLOBAL AllocPackedDib(const BITMAPINFOHEADER* templateHeader, const void* pixels);
 
+// The same for a worker whose kernel then writes every pixel of the new DIB: the pixel bytes are
+// not filled first, only the padding behind each row is made white, so the finished block equals
+// a white DIB painted over (below 8 bits, where pixels share bytes, the whole DIB starts white).
+HGLOBAL AllocPackedDibForKernel(const BITMAPINFOHEADER* templateHeader);
+
 // A bare 40-byte template header: the given size and bit count, every other field 0.
 BITMAPINFOHEADER TemplateHeader(int32_t width, int32_t height, int32_t bitCount);
 

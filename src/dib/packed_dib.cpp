@@ -12,8 +12,10 @@ namespace {
 
 // What of the head (header and colour table) comes from the template.
 enum class Head { HeaderAndTable, HeaderOnly };
+// What the pixel bytes start as when no pixels are given.
+enum class Fill { White, PaddingOnly };
 
-HGLOBAL MakePackedDib(const void* templateHeader, const void* pixels, Head from)
+HGLOBAL MakePackedDib(const void* templateHeader, const void* pixels, Head from, Fill fill = Fill::White)
 {
     if (templateHeader == nullptr || !frame::CanRead(templateHeader, sizeof(BITMAPINFOHEADER)))
         return frame::Fail<HGLOBAL>(Err::BadArgument);
@@ -53,10 +55,17 @@ HGLOBAL MakePackedDib(const void* templateHeader, const void* pixels, Head from)
             std::memcpy(out, templateHeader, fields.biSize);   // the table stays zero
         else
             return frame::Fail<HGLOBAL>(Err::BadArgument);
-        if (pixels != nullptr)
+        if (pixels != nullptr) {
             std::memcpy(out + head, pixels, size_t(pixelBytes));
-        else
+        } else if (fill == Fill::White) {
             std::memset(out + head, 0xFF, size_t(pixelBytes));   // white; alpha 255; words -1
+        } else {
+            // The kernel writes every pixel byte: only the bytes behind each row's pixels are
+            // made white, so the block ends up as a white one the kernel painted over.
+            const int64_t used = (int64_t(fields.biBitCount) * fields.biWidth + 7) >> 3;
+            for (int64_t y = 0; y < fields.biHeight; ++y)
+                std::memset(out + head + y * stride + used, 0xFF, size_t(stride - used));
+        }
     }
     return block.Release();
 }
@@ -71,6 +80,14 @@ HGLOBAL AllocPackedDib(const void* templateHeader, const void* pixels)
 HGLOBAL AllocPackedDib(const BITMAPINFOHEADER* templateHeader, const void* pixels)
 {
     return MakePackedDib(templateHeader, pixels, Head::HeaderOnly);
+}
+
+HGLOBAL AllocPackedDibForKernel(const BITMAPINFOHEADER* templateHeader)
+{
+    if (templateHeader != nullptr && frame::CanRead(templateHeader, sizeof(BITMAPINFOHEADER)) &&
+        LoadHeader(templateHeader).biBitCount < 8)
+        return MakePackedDib(templateHeader, nullptr, Head::HeaderOnly);   // pixels share bytes: all white
+    return MakePackedDib(templateHeader, nullptr, Head::HeaderOnly, Fill::PaddingOnly);
 }
 
 }  // namespace wx

@@ -41,15 +41,16 @@ inline bool CheckSourceForm(const DibInfo& src)
 // Output bit count of the filtered methods: 1, 4, 8 and 16 bits give 24; deeper forms stay.
 constexpr int32_t FilteredBitCount(int32_t sourceBits) { return std::max<int32_t>(24, sourceBits); }
 
-// The new DIB of a worker, locked while the kernel fills it: white, the part's size, a bare
-// 40-byte header (1-, 4- and 8-bit outputs carry a full, zeroed colour table).
+// The new DIB of a worker, locked while the kernel fills it: the part's size, a bare 40-byte
+// header (1-, 4- and 8-bit outputs carry a full, zeroed colour table), row padding white. The
+// kernel writes every pixel, so the result equals a white DIB painted over.
 class OutputDib {
 public:
     // False with -1 (or -4 for a size past the model) when the block cannot be made.
     bool Make(int32_t width, int32_t height, int32_t bitCount)
     {
         const BITMAPINFOHEADER header = TemplateHeader(width, height, bitCount);
-        block_.Reset(AllocPackedDib(&header, nullptr));
+        block_.Reset(AllocPackedDibForKernel(&header));   // every kernel writes each pixel of the part
         if (!block_) return false;
         data_ = GlobalLock(block_.get());
         if (data_ == nullptr) return frame::Fail<bool>(Err::OutOfMemory);

@@ -434,4 +434,32 @@ TEST_F(PackedDibTest, AllocPackedDibReportsAFailedAllocationWithMinus1)
 #endif
 }
 
+// A kernel's DIB: what the kernel does not paint (row padding, and the whole DIB below 8 bits,
+// where pixels share bytes) must come out as in a white DIB.
+TEST_F(PackedDibTest, AllocPackedDibForKernelWhitensWhatAKernelDoesNotPaint)
+{
+    const struct {
+        int bitCount, width;
+        size_t pixelBytes;   // of one row; the rest of the stride must be 0xFF
+    } cases[] = {
+        {24, 1, 3},   // stride 4
+        {8, 3, 3},    // stride 4
+        {16, 3, 6},   // stride 8
+        {32, 2, 8},   // stride 8, no padding
+        {4, 3, 0},    // 2 pixel bytes of 4: all white, nothing left for a kernel to clear
+        {1, 9, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitCount);
+        const BITMAPINFOHEADER header = wx::TemplateHeader(c.width, 2, c.bitCount);
+        ResultDib dib(wx::AllocPackedDibForKernel(&header));
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(std::memcmp(dib.header(), &header, sizeof header), 0);
+        for (int y = 0; y < 2; ++y) {
+            const std::vector<uint8_t> row = dib.RowBytes(y, size_t(dib.stride()));
+            for (size_t i = c.pixelBytes; i < row.size(); ++i) EXPECT_EQ(row[i], 0xFF) << "row " << y << " byte " << i;
+        }
+    }
+}
+
 }  // namespace
