@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "dib/by_bits.h"
 #include "dib/rect.h"
 #include "dib/row_kernels.h"
 #include "frame/alloc.h"
@@ -67,20 +68,13 @@ constexpr ByBits kToRgb16[] = {
     {48, CopyRectSameDepth, 48}, {64, CopyRectSameDepth, 64},
 };
 
-const ByBits* FindKernel(std::span<const ByBits> table, int32_t bitCount)
-{
-    for (const ByBits& entry : table)
-        if (entry.bitCount == bitCount) return &entry;
-    return nullptr;
-}
-
 // The shared worker: describe, choose the kernel by bit count, cut the rectangle to the image,
 // make the new DIB and fill it.
 HGLOBAL ConvertRect(const void* dib, const RECT* rect, std::span<const ByBits> table)
 {
     DibInfo src;
     GetDibInfo(dib, &src);   // all zero for an unreadable DIB: bit count 0 finds no kernel
-    const ByBits* kernel = FindKernel(table, src.bitCount);
+    const ByBits* kernel = FindByBits(table, src.bitCount);
     if (kernel == nullptr || src.compression != BI_RGB || src.bits == nullptr || src.height < 0)
         return frame::Fail<HGLOBAL>(Err::BadArgument);
     RECT area;

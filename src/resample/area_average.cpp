@@ -1,4 +1,5 @@
 // area_average.cpp: area-average reduction of packed DIBs, colour and grey-level workers.
+#include "dib/by_bits.h"
 #include "resample/area_average.h"
 
 #include <algorithm>
@@ -203,9 +204,8 @@ constexpr ByBits kAreaKernels[] = {
 
 AreaKernel FindKernel(int32_t bitCount)
 {
-    for (const ByBits& entry : kAreaKernels)
-        if (entry.bitCount == bitCount) return entry.run;
-    return nullptr;
+    const auto* entry = FindByBits(kAreaKernels, bitCount);
+    return entry ? entry->run : nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // kernels, one instantiation of BilinearStretchForm per source form.
 #include <cstdint>
 
+#include "dib/by_bits.h"
 #include "dib/rect.h"
 #include "resample/bilinear_kernels.h"
 #include "resample/resample_frame.h"
@@ -102,9 +103,8 @@ constexpr ByBits kBilinearKernels[] = {
 
 BilinearKernel KernelFor(int32_t bitCount)
 {
-    for (const ByBits& entry : kBilinearKernels)
-        if (entry.bitCount == bitCount) return entry.run;
-    return nullptr;
+    const auto* entry = FindByBits(kBilinearKernels, bitCount);
+    return entry ? entry->run : nullptr;
 }
 
 // The rectangle checks of both workers: dest ordered, part := dest ∩ part not empty (-4), and a

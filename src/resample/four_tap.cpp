@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dib/by_bits.h"
 #include "resample/four_tap_kernels.h"
 #include "resample/resample_frame.h"
 #include "resample/stretch.h"
@@ -77,9 +78,8 @@ constexpr FourTapByBits kFourTapKernels[] = {
 
 FourTapKernelFn FourTapKernelFor(int32_t bitCount)
 {
-    for (const FourTapByBits& entry : kFourTapKernels)
-        if (entry.bitCount == bitCount) return entry.run;
-    return nullptr;
+    const auto* entry = FindByBits(kFourTapKernels, bitCount);
+    return entry ? entry->run : nullptr;
 }
 
 }  // namespace

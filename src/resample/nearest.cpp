@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dib/by_bits.h"
 #include "resample/resample_frame.h"
 #include "resample/steps.h"
 #include "resample/stretch.h"
@@ -141,9 +142,8 @@ constexpr ByBits kNearestKernels[] = {
 
 NearestKernel FindKernel(int32_t bitCount)
 {
-    for (const ByBits& entry : kNearestKernels)
-        if (entry.bitCount == bitCount) return entry.run;
-    return nullptr;
+    const auto* entry = FindByBits(kNearestKernels, bitCount);
+    return entry ? entry->run : nullptr;
 }
 
 }  // namespace

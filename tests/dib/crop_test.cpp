@@ -34,18 +34,6 @@ std::vector<uint8_t> Row(const ResultDib& dib, int y) { return dib.RowBytes(y, s
                                      << HexGrid(Row(dib, y), size_t((dib).stride())) << "Expected:\n" \
                                      << HexGrid(expected, size_t((dib).stride()))
 
-// The header every crop carries: 40 bytes, the rectangle's size, the source's bit count.
-void ExpectCropHeader(const ResultDib& dib, int width, int height, int bitCount)
-{
-    BITMAPINFOHEADER expected{};
-    expected.biSize = 40;
-    expected.biWidth = width;
-    expected.biHeight = height;
-    expected.biPlanes = 1;
-    expected.biBitCount = WORD(bitCount);
-    EXPECT_EQ(std::memcmp(dib.header(), &expected, 40), 0);
-}
-
 TEST_F(CropTest, TopLeftPixelOfA32BitImageKeepsItsAlpha)
 {
     TestDib src(32, 3, 2);
@@ -56,7 +44,7 @@ TEST_F(CropTest, TopLeftPixelOfA32BitImageKeepsItsAlpha)
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(GlobalFlags(handle), 0u) << "the block comes back unlocked";
     ResultDib dib(handle);
-    ExpectCropHeader(dib, 1, 1, 32);
+    ExpectBareHeader(dib, 1, 1, 32);
     EXPECT_ROW(dib, 0, (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(GetWXErrorCode(), 0);
 }
@@ -71,7 +59,7 @@ TEST_F(CropTest, InnerRectangleOf24BitsLeavesThePadWhite)
     const RECT rect{1, 1, 2, 2};
     ResultDib dib(wx::CropDib(Info(src), rect));
     ASSERT_TRUE(dib);
-    ExpectCropHeader(dib, 2, 2, 24);
+    ExpectBareHeader(dib, 2, 2, 24);
     // Stride 8: 6 copied bytes, then 2 pad bytes as the new white DIB had them.
     EXPECT_ROW(dib, 0, (std::vector<uint8_t>{0x50, 0x51, 0x52, 0x60, 0x61, 0x62, 0xFF, 0xFF}));
     EXPECT_ROW(dib, 1, (std::vector<uint8_t>{0x90, 0x91, 0x92, 0xA0, 0xA1, 0xA2, 0xFF, 0xFF}));
@@ -89,14 +77,14 @@ TEST_F(CropTest, WideFormsAreCopiedWordForWord)
     const RECT rightColumn{1, 0, 1, 1};
     ResultDib w(wx::CropDib(Info(wide), rightColumn));
     ASSERT_TRUE(w);
-    ExpectCropHeader(w, 1, 2, 48);
+    ExpectBareHeader(w, 1, 2, 48);
     EXPECT_EQ(w.RowWords(0, 3), (std::vector<int>{-4, 5, 6}));
     EXPECT_EQ(w.RowWords(1, 3), (std::vector<int>{7, 8, 9}));
 
     const RECT bottomLeft{0, 1, 0, 1};
     ResultDib a(wx::CropDib(Info(wideAlpha), bottomLeft));
     ASSERT_TRUE(a);
-    ExpectCropHeader(a, 1, 1, 64);
+    ExpectBareHeader(a, 1, 1, 64);
     EXPECT_EQ(a.RowWords(0, 4), (std::vector<int>{-1, -2, -3, -4}));
 }
 
@@ -108,7 +96,7 @@ TEST_F(CropTest, CropPackedDibDescribesTheDibItself)
     const RECT rect{1, 0, 2, 1};
     ResultDib dib(wx::CropPackedDib(src.dib(), rect));
     ASSERT_TRUE(dib);
-    ExpectCropHeader(dib, 2, 2, 24);
+    ExpectBareHeader(dib, 2, 2, 24);
     EXPECT_ROW(dib, 0, (std::vector<uint8_t>{4, 5, 6, 7, 8, 9, 0xFF, 0xFF}));
     EXPECT_ROW(dib, 1, (std::vector<uint8_t>{14, 15, 16, 17, 18, 19, 0xFF, 0xFF}));
 }

@@ -33,8 +33,6 @@ protected:
     }
 };
 
-RECT Whole(int width, int height) { return RECT{0, 0, width - 1, height - 1}; }
-
 HGLOBAL Area(const TestDib& src, const RECT& dest, const RECT& part, ProgressCallback progress = nullptr)
 {
     return wx::StretchDibAreaAverage(src.dib(), dest, part, progress);
@@ -50,18 +48,6 @@ Bytes Row(const ResultDib& dib, int y) { return dib.RowBytes(y, size_t(dib.strid
     EXPECT_EQ(have, expected) << what << "\nHave:\n"                                                          \
                               << HexGrid(have, std::max<size_t>(1, (expected).size())) << "Expected:\n"       \
                               << HexGrid(expected, std::max<size_t>(1, (expected).size()))
-
-// The header of a new DIB: 40 bytes, the part's size, the given bit count, the rest 0.
-void ExpectHeader(const ResultDib& dib, int width, int height, int bitCount)
-{
-    BITMAPINFOHEADER expected{};
-    expected.biSize = 40;
-    expected.biWidth = width;
-    expected.biHeight = height;
-    expected.biPlanes = 1;
-    expected.biBitCount = WORD(bitCount);
-    EXPECT_EQ(std::memcmp(dib.header(), &expected, 40), 0);
-}
 
 // Random bytes in every row (pad bytes too), for comparisons.
 TestDib Noise(int bitCount, int width, int height, uint32_t seed)
@@ -284,11 +270,11 @@ TEST_F(AreaAverageTest, FourByFourToTwoByTwoGivesTruncatedBlockMeans)
     src.SetRow(1, {2, 0, 255, 2, 1, 254, 30, 7, 0, 41, 8, 1});
     src.SetRow(2, {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255});
     src.SetRow(3, {0, 0, 0, 0, 0, 3, 255, 255, 255, 255, 255, 254});
-    HGLOBAL handle = Area(src, Whole(2, 2), Whole(2, 2));
+    HGLOBAL handle = Area(src, WholeRect(2, 2), WholeRect(2, 2));
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(GlobalFlags(handle), 0u) << "the block comes back unlocked";
     ResultDib dib(handle);
-    ExpectHeader(dib, 2, 2, 24);
+    ExpectBareHeader(dib, 2, 2, 24);
     // Top left: blue (1 + 2 + 2 + 2) / 4 = 1.75 -> 1, green 1 / 4 -> 0, red (255 * 3 + 254) / 4 = 254.75
     // -> 254. Top right: (10 + 20 + 30 + 41) / 4 = 25.25 -> 25, (7 * 3 + 8) / 4 = 7.25 -> 7, 1 / 4 -> 0.
     // Bottom left: 0, 0, 3 / 4 -> 0. Bottom right: 255, 255, (255 * 3 + 254) / 4 -> 254. Pad 0xFF.
@@ -305,7 +291,7 @@ TEST_F(AreaAverageTest, ThreeByThreeToTwoByTwoWeighsTheSharedPixelsByCoverage)
     src.SetRow(0, {0, 0, 255, 10, 0, 255, 20, 0, 255});
     src.SetRow(1, {100, 0, 255, 110, 255, 255, 120, 0, 255});
     src.SetRow(2, {200, 0, 255, 210, 0, 255, 220, 0, 255});
-    ResultDib dib(Area(src, Whole(2, 2), Whole(2, 2)));
+    ResultDib dib(Area(src, WholeRect(2, 2), WholeRect(2, 2)));
     ASSERT_TRUE(dib);
     // (0, 0): weights 191 * 191 = 36481. Blue 127*127*0 + 64*127*10 + 127*64*100 + 64*64*110 =
     //   0 + 81280 + 812800 + 450560 = 1344640 -> 36.86 -> 36; green 64*64*255 = 1044480 -> 28.6 -> 28.
@@ -317,7 +303,7 @@ TEST_F(AreaAverageTest, ThreeByThreeToTwoByTwoWeighsTheSharedPixelsByCoverage)
     //   170.2 -> 170; green 64*63*255 = 1028160 -> 28. Red: 255 * weights / weights = 255.
     EXPECT_BYTES(Row(dib, 0), (Bytes{36, 28, 255, 50, 28, 255, 0xFF, 0xFF}), "row 0");
     EXPECT_BYTES(Row(dib, 1), (Bytes{170, 28, 255, 183, 28, 255, 0xFF, 0xFF}), "row 1");
-    EXPECT_EQ(Portable(src, Whole(2, 2), Whole(2, 2), 24), AllRows(dib));
+    EXPECT_EQ(Portable(src, WholeRect(2, 2), WholeRect(2, 2), 24), AllRows(dib));
 }
 
 TEST_F(AreaAverageTest, ThreeHundredOneToThreeHundredIsTheTopLeftOfTheSource)
@@ -326,9 +312,9 @@ TEST_F(AreaAverageTest, ThreeHundredOneToThreeHundredIsTheTopLeftOfTheSource)
     TestDib src(24, 301, 301);
     for (int y = 0; y < 301; ++y)
         for (int k = 0; k < 903; ++k) src.row(y)[k] = uint8_t(y * 13 + k * 7 + 1);
-    ResultDib dib(Area(src, Whole(300, 300), Whole(300, 300)));
+    ResultDib dib(Area(src, WholeRect(300, 300), WholeRect(300, 300)));
     ASSERT_TRUE(dib);
-    ExpectHeader(dib, 300, 300, 24);
+    ExpectBareHeader(dib, 300, 300, 24);
     for (int y = 0; y < 300; ++y) {
         const Bytes expected(src.row(y), src.row(y) + 900);
         const Bytes have = dib.RowBytes(y, 900);
@@ -347,20 +333,20 @@ TEST_F(AreaAverageTest, ADestinationAsLargeAsTheSourceInEitherAxisIsRefused)
     TestDib grey(8, 4, 4);
     for (const Case& c : cases) {
         wx::frame::ResetCode();
-        EXPECT_EQ(Area(src, Whole(c.width, c.height), Whole(c.width, c.height)), nullptr);
+        EXPECT_EQ(Area(src, WholeRect(c.width, c.height), WholeRect(c.width, c.height)), nullptr);
         EXPECT_EQ(GetWXErrorCode(), -4) << c.width << " x " << c.height;
         wx::frame::ResetCode();
-        EXPECT_EQ(AreaGrey(grey, Whole(c.width, c.height), Whole(c.width, c.height)), nullptr);
+        EXPECT_EQ(AreaGrey(grey, WholeRect(c.width, c.height), WholeRect(c.width, c.height)), nullptr);
         EXPECT_EQ(GetWXErrorCode(), -4) << "grey " << c.width << " x " << c.height;
     }
     // A part inside a smaller destination does not make the reduction: dest is what counts.
-    EXPECT_EQ(Area(src, Whole(4, 2), RECT{0, 0, 0, 0}), nullptr);
+    EXPECT_EQ(Area(src, WholeRect(4, 2), RECT{0, 0, 0, 0}), nullptr);
     EXPECT_EQ(GetWXErrorCode(), -4);
 #if WX_HAVE_SOFTGDI
     // The check is the kernel's: the new DIB is made first (its failure is -1) and freed on the -4;
     // the fixture finds no block left.
     softgdi::FailNthAlloc(1);
-    EXPECT_EQ(Area(src, Whole(4, 2), Whole(4, 2)), nullptr);
+    EXPECT_EQ(Area(src, WholeRect(4, 2), WholeRect(4, 2)), nullptr);
     EXPECT_EQ(GetWXErrorCode(), -1);
 #endif
 }
@@ -371,9 +357,9 @@ TEST_F(AreaAverageTest, ThirtyTwoBitAlphaIsAveragedLikeTheColours)
     TestDib src(32, 4, 2);
     src.SetRow(0, {10, 20, 30, 0, 1, 2, 3, 255, 255, 255, 255, 0, 255, 255, 255, 1});
     src.SetRow(1, {11, 21, 31, 255, 0, 0, 0, 100, 255, 255, 255, 2, 255, 255, 255, 3});
-    ResultDib dib(Area(src, Whole(2, 1), Whole(2, 1)));
+    ResultDib dib(Area(src, WholeRect(2, 1), WholeRect(2, 1)));
     ASSERT_TRUE(dib);
-    ExpectHeader(dib, 2, 1, 32);
+    ExpectBareHeader(dib, 2, 1, 32);
     // Left: 22 / 4 -> 5, 43 / 4 -> 10, 64 / 4 = 16, alpha (0 + 255 + 255 + 100) / 4 = 152.5 -> 152.
     // Right: 255, 255, 255, alpha 6 / 4 -> 1.
     EXPECT_BYTES(Row(dib, 0), (Bytes{5, 10, 16, 152, 255, 255, 255, 1}), "row 0");
@@ -385,9 +371,9 @@ TEST_F(AreaAverageTest, SixtyFourBitWordsAboveTheFourteenBitMaximumCountAs16383)
     TestDib src(64, 2, 2);
     src.SetRowWords(0, {20000, 16383, -1, 16383, 0, 16383, -32768, 16384});
     src.SetRowWords(1, {0, 16383, 8, 0, 0, 32767, 0, 1});
-    ResultDib dib(Area(src, Whole(1, 1), Whole(1, 1)));
+    ResultDib dib(Area(src, WholeRect(1, 1), WholeRect(1, 1)));
     ASSERT_TRUE(dib);
-    ExpectHeader(dib, 1, 1, 64);
+    ExpectBareHeader(dib, 1, 1, 64);
     // Blue: (16383 + 0 + 0 + 0) / 4 = 4095.75 -> 4095. Green: 32767 counts as 16383: 16383.
     // Red: -1 and -32768 count as 0: 8 / 4 = 2. Alpha: 16383 + 16383 (from 16384) + 0 + 1 = 32767 /
     // 4 = 8191.75 -> 8191.
@@ -405,7 +391,7 @@ TEST_F(AreaAverageTest, AFactorOfFortyKeepsSixBitsWithFullWeight63)
     std::memset(grey.row(0), 0, 80);
     std::memset(grey.row(1), 255, 80);
     std::memset(grey.row(2), 128, 80);
-    ResultDib dib(AreaGrey(grey, Whole(2, 2), Whole(2, 2)));
+    ResultDib dib(AreaGrey(grey, WholeRect(2, 2), WholeRect(2, 2)));
     ASSERT_TRUE(dib);
     // Row 0: 32 * 255 / 95 = 85.9 -> 85. Row 1: (31 * 255 + 63 * 128) / 94 = 15969 / 94 = 169.9 -> 169
     // (7 bits would give (63 * 255 + 127 * 128) / 190 = 170.1 -> 170, and F = 64 gives 170.3).
@@ -429,10 +415,10 @@ TEST_F(AreaAverageTest, NineThousandToTwoHoldsBAtZeroAndCountsEveryPixelOnce)
             uint8_t* p = src.row(y) + 3 * x;
             p[0] = x % 2 ? 255 : 0, p[1] = y == 0 ? 10 : 20, p[2] = x < 4500 ? 30 : 60;
         }
-    ResultDib dib(Area(src, Whole(2, 1), Whole(2, 1)));
+    ResultDib dib(Area(src, WholeRect(2, 1), WholeRect(2, 1)));
     ASSERT_TRUE(dib);
     EXPECT_BYTES(Row(dib, 0), (Bytes{127, 15, 30, 127, 15, 60, 0xFF, 0xFF}), "row 0");
-    EXPECT_EQ(Portable(src, Whole(2, 1), Whole(2, 1), 24), AllRows(dib));
+    EXPECT_EQ(Portable(src, WholeRect(2, 1), WholeRect(2, 1), 24), AllRows(dib));
 
     // 9001 -> 2: stepX = 576064 = 4500.5 pixels. Column 0 ends at p1 = 576064, frac 0 at b = 0, so
     // it stops at pixel 4499; column 1 starts at pixel 4500 (weight F - 0 = 1) and ends at p1 =
@@ -444,7 +430,7 @@ TEST_F(AreaAverageTest, NineThousandToTwoHoldsBAtZeroAndCountsEveryPixelOnce)
             uint8_t* p = odd.row(y) + 3 * x;
             p[0] = x % 2 ? 255 : 0, p[1] = 7, p[2] = x < 4500 ? 0 : 255;
         }
-    ResultDib split(Area(odd, Whole(2, 1), Whole(2, 1)));
+    ResultDib split(Area(odd, WholeRect(2, 1), WholeRect(2, 1)));
     ASSERT_TRUE(split);
     EXPECT_BYTES(split.RowBytes(0, 6), (Bytes{127, 7, 0, 127, 7, 255}), "row 0");
 }
@@ -459,7 +445,7 @@ TEST_F(AreaAverageTest, SumsPastTwoToTheThirtyTwoDoNotWrap)
     src.SetColour(0, 0, 0, 0);
     src.SetColour(1, 255, 254, 253);
     for (int y = 0; y < 1000; ++y) std::memset(src.row(y), 0xFE, 2500);
-    ResultDib dib(Area(src, Whole(1, 1), Whole(1, 1)));
+    ResultDib dib(Area(src, WholeRect(1, 1), WholeRect(1, 1)));
     ASSERT_TRUE(dib);
     EXPECT_BYTES(dib.RowBytes(0, 3), (Bytes{223, 222, 221}), "pixel");
 }
@@ -478,7 +464,7 @@ TEST_F(AreaAverageTest, PositionsPastTwoToTheThirtyOneStayInsideTheSource)
         std::memset(src.row(y) + bytes, 0xFF, size_t(bytes));
         std::memset(src.row(y) + 2 * bytes, 0xAA, size_t(bytes));
     }
-    ResultDib dib(Area(src, Whole(3, 1), Whole(3, 1)));
+    ResultDib dib(Area(src, WholeRect(3, 1), WholeRect(3, 1)));
     ASSERT_TRUE(dib);
     EXPECT_BYTES(dib.RowBytes(0, 9), (Bytes{10, 20, 30, 210, 220, 230, 110, 120, 130}), "row 0");
 }
@@ -494,7 +480,7 @@ TEST_F(AreaAverageTest, SeventyThousandWideSourceReducesByBlocks)
             uint8_t* p = src.row(y) + 3 * x;
             p[0] = uint8_t(x & 255), p[1] = uint8_t((x >> 8) & 255), p[2] = uint8_t(100 * y);
         }
-    ResultDib dib(Area(src, Whole(35000, 1), Whole(35000, 1)));
+    ResultDib dib(Area(src, WholeRect(35000, 1), WholeRect(35000, 1)));
     ASSERT_TRUE(dib);
     const Bytes row = dib.RowBytes(0, 3 * 35000);
     for (int i : {0, 1, 127, 128, 34999}) {
@@ -595,11 +581,11 @@ TEST_F(AreaAverageTest, EveryBitCountReadsItsFormAndAverages)
     for (const FormCase& c : kForms) {
         TestDib src(c.bitCount, 4, 2, c.colours, c.headerBytes);
         c.fill(src);
-        ResultDib dib(c.grey ? AreaGrey(src, Whole(2, 1), Whole(2, 1)) : Area(src, Whole(2, 1), Whole(2, 1)));
+        ResultDib dib(c.grey ? AreaGrey(src, WholeRect(2, 1), WholeRect(2, 1)) : Area(src, WholeRect(2, 1), WholeRect(2, 1)));
         ASSERT_TRUE(dib) << c.name << ": code " << GetWXErrorCode();
-        ExpectHeader(dib, 2, 1, c.outBits);
+        ExpectBareHeader(dib, 2, 1, c.outBits);
         EXPECT_BYTES(Row(dib, 0), c.row, c.name);
-        EXPECT_EQ(Portable(src, Whole(2, 1), Whole(2, 1), c.outBits), AllRows(dib)) << c.name;
+        EXPECT_EQ(Portable(src, WholeRect(2, 1), WholeRect(2, 1), c.outBits), AllRows(dib)) << c.name;
     }
 }
 
@@ -607,9 +593,9 @@ TEST_F(AreaAverageTest, GreyWorkerCopiesTheSourceTableAndLeavesTheRestZero)
 {
     TestDib src(8, 4, 2, 3);
     src.SetColour(0, 1, 2, 3), src.SetColour(1, 4, 5, 6), src.SetColour(2, 7, 8, 9);
-    ResultDib dib(AreaGrey(src, Whole(2, 1), Whole(2, 1)));
+    ResultDib dib(AreaGrey(src, WholeRect(2, 1), WholeRect(2, 1)));
     ASSERT_TRUE(dib);
-    ExpectHeader(dib, 2, 1, 8);
+    ExpectBareHeader(dib, 2, 1, 8);
     std::vector<RGBQUAD> table(256);
     std::memcpy(table.data(), static_cast<const uint8_t*>(dib.dib()) + 40, 256 * sizeof(RGBQUAD));
     EXPECT_EQ(std::tuple(table[0].rgbBlue, table[1].rgbGreen, table[2].rgbRed), std::tuple(1, 5, 9));
@@ -622,14 +608,14 @@ TEST_F(AreaAverageTest, GreyWorkerCopiesTheSourceTableAndLeavesTheRestZero)
 TEST_F(AreaAverageTest, APartEqualsThosePixelsOfTheWholeAtEveryBitCount)
 {
     // 37 x 29 -> 11 x 7 (steps 430 and 530: fractional spans), part (3, 2)..(8, 5).
-    const RECT dest = Whole(11, 7), part{3, 2, 8, 5};
+    const RECT dest = WholeRect(11, 7), part{3, 2, 8, 5};
     for (int bitCount : {1, 4, 8, 16, 24, 32, 48, 64}) {
         TestDib src = Noise(bitCount, 37, 29, uint32_t(bitCount));
         ResultDib whole(Area(src, dest, dest));
         ResultDib piece(Area(src, dest, part));
         ASSERT_TRUE(whole && piece) << bitCount << " bits";
         const int bytes = std::max(24, bitCount) / 8;
-        ExpectHeader(piece, 6, 4, std::max(24, bitCount));
+        ExpectBareHeader(piece, 6, 4, std::max(24, bitCount));
         for (int j = 0; j < 4; ++j) {
             const Bytes all = whole.RowBytes(2 + j, size_t(11 * bytes));
             const Bytes expected(all.begin() + 3 * bytes, all.begin() + 9 * bytes);
@@ -641,7 +627,7 @@ TEST_F(AreaAverageTest, APartEqualsThosePixelsOfTheWholeAtEveryBitCount)
     ResultDib whole(AreaGrey(grey, dest, dest));
     ResultDib piece(AreaGrey(grey, dest, RECT{8, 5, 20, 20}));
     ASSERT_TRUE(whole && piece);
-    ExpectHeader(piece, 3, 2, 8);
+    ExpectBareHeader(piece, 3, 2, 8);
     for (int j = 0; j < 2; ++j) {
         const Bytes all = whole.RowBytes(5 + j, 11);
         EXPECT_BYTES(piece.RowBytes(j, 3), Bytes(all.begin() + 8, all.end()), "grey row " << j);
@@ -664,7 +650,7 @@ const SizeCase kSizes[] = {
 TEST_F(AreaAverageTest, ByteFormsMatchTheFormulasPixelByPixel)
 {
     for (const SizeCase& s : kSizes) {
-        const RECT dest = Whole(s.outWidth, s.outHeight);
+        const RECT dest = WholeRect(s.outWidth, s.outHeight);
         for (int bitCount : {8, 24, 32}) {
             TestDib src = Noise(bitCount, s.width, s.height, uint32_t(s.width * 7 + bitCount));
             const bool grey = bitCount == 8;
@@ -686,7 +672,7 @@ TEST_F(AreaAverageTest, VectorRowsGiveThePortableBytes)
     // The SSE2 rows of the 8-bit grey, 24- and 32-bit forms against the template path.
     if (!wx::HaveAreaRowsSse2()) GTEST_SKIP() << "no SSE2 rows in this build";
     for (const SizeCase& s : kSizes) {
-        const RECT dest = Whole(s.outWidth, s.outHeight);
+        const RECT dest = WholeRect(s.outWidth, s.outHeight);
         for (int bitCount : {8, 24, 32}) {
             TestDib src = Noise(bitCount, s.width, s.height, uint32_t(s.height * 11 + bitCount));
             const bool grey = bitCount == 8;
@@ -701,9 +687,9 @@ TEST_F(AreaAverageTest, VectorRowsGiveThePortableBytes)
     // 255 * 4094 / 128 * 127 * 32 * 127, about 4.2 * 10^9, just under 2^32.
     TestDib white(32, 2047, 64);
     for (int y = 0; y < 64; ++y) std::memset(white.row(y), 255, size_t(white.stride()));
-    ResultDib dib(Area(white, Whole(64, 2), Whole(64, 2)));
+    ResultDib dib(Area(white, WholeRect(64, 2), WholeRect(64, 2)));
     ASSERT_TRUE(dib);
-    EXPECT_EQ(AllRows(dib), Portable(white, Whole(64, 2), Whole(64, 2), 32));
+    EXPECT_EQ(AllRows(dib), Portable(white, WholeRect(64, 2), WholeRect(64, 2), 32));
     EXPECT_EQ(dib.RowBytes(1, 256), Bytes(256, 255));
 }
 
@@ -741,7 +727,7 @@ TEST_F(AreaAverageTest, ProgressIsCalledAfterEachRowOfThePart)
     for (const PathCase& p : kPaths) {
         TestDib src = Noise(p.bitCount, p.width, p.height, 5);
         gCalls.clear(), gStopAt = 0;
-        ResultDib dib(RunPath(p, src, Whole(2, 6), RECT{0, 2, 1, 4}, Record));
+        ResultDib dib(RunPath(p, src, WholeRect(2, 6), RECT{0, 2, 1, 4}, Record));
         ASSERT_TRUE(dib) << p.name;
         EXPECT_EQ(gCalls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}})) << p.name;
     }
@@ -754,7 +740,7 @@ TEST_F(AreaAverageTest, ACallbackReturningZeroCancelsWithNoDibLeft)
             TestDib src = Noise(p.bitCount, p.width, p.height, 6);
             gCalls.clear(), gStopAt = stopAt;
             wx::frame::ResetCode();
-            EXPECT_EQ(RunPath(p, src, Whole(2, 6), RECT{0, 2, 1, 4}, Record), nullptr) << p.name;
+            EXPECT_EQ(RunPath(p, src, WholeRect(2, 6), RECT{0, 2, 1, 4}, Record), nullptr) << p.name;
             EXPECT_EQ(GetWXErrorCode(), -5) << p.name;
             EXPECT_EQ(int(gCalls.size()), stopAt) << p.name << ": no call after the cancel";
         }
@@ -771,7 +757,7 @@ TEST_F(AreaAverageTest, EveryFailedAllocationGivesMinusOneAndLeavesNothing)
         for (;; ++n) {
             wx::frame::ResetCode();
             softgdi::FailNthAlloc(n);
-            if (HGLOBAL h = RunPath(p, src, Whole(2, 6), Whole(2, 6), nullptr)) {
+            if (HGLOBAL h = RunPath(p, src, WholeRect(2, 6), WholeRect(2, 6), nullptr)) {
                 GlobalFree(h);
                 break;
             }
@@ -791,7 +777,7 @@ TEST_F(AreaAverageTest, EveryFailedAllocationGivesMinusOneAndLeavesNothing)
 
 TEST_F(AreaAverageTest, ColourWorkerRefusesInTheOrderOfItsChecks)
 {
-    const RECT dest = Whole(2, 2), inverted{1, 0, 0, 1};
+    const RECT dest = WholeRect(2, 2), inverted{1, 0, 0, 1};
     GuardPage page;
     TestDib shortHeader(24, 4, 4);
     shortHeader.header()->biSize = 12;
@@ -822,7 +808,7 @@ TEST_F(AreaAverageTest, ColourWorkerRefusesInTheOrderOfItsChecks)
         {"inverted dest", good.dib(), inverted, dest, -4},
         {"part outside dest", good.dib(), dest, RECT{2, 0, 3, 1}, -4},
         {"2 bits per pixel", twoBits.dib(), dest, dest, -4},
-        {"2 bits, not reduced", twoBits.dib(), Whole(4, 4), Whole(4, 4), -4},
+        {"2 bits, not reduced", twoBits.dib(), WholeRect(4, 4), WholeRect(4, 4), -4},
         // 2^32 columns wide: a 32-bit width would wrap to 0 and the step divide by it.
         {"dest of 2^32 columns", good.dib(), RECT{INT32_MIN, 0, INT32_MAX, 1}, RECT{0, 0, 0, 0}, -4},
     };
@@ -841,7 +827,7 @@ TEST_F(AreaAverageTest, ColourWorkerRefusesInTheOrderOfItsChecks)
 
 TEST_F(AreaAverageTest, GreyWorkerRefusesInTheOrderOfItsChecks)
 {
-    const RECT dest = Whole(2, 2), inverted{0, 1, 1, 0};
+    const RECT dest = WholeRect(2, 2), inverted{0, 1, 1, 0};
     TestDib colour(24, 4, 4);
     TestDib shortHeader(8, 4, 4);
     shortHeader.header()->biSize = 39;
@@ -865,7 +851,7 @@ TEST_F(AreaAverageTest, GreyWorkerRefusesInTheOrderOfItsChecks)
         {"top-down", topDown.dib(), dest, dest, -4},
         {"inverted dest", good.dib(), inverted, dest, -4},
         {"empty part", good.dib(), dest, RECT{0, 5, 1, 6}, -4},
-        {"not reduced", good.dib(), Whole(4, 1), Whole(4, 1), -4},
+        {"not reduced", good.dib(), WholeRect(4, 1), WholeRect(4, 1), -4},
     };
     for (const Case& c : cases) {
         wx::frame::ResetCode();
@@ -882,7 +868,7 @@ TEST_F(AreaAverageTest, SubByteDispatcherRefusesOtherBitCountsWithMinusSeven)
     TestDib target(24, 2, 2);
     wx::DibInfo out;
     wx::GetDibInfo(target.dib(), &out);
-    EXPECT_FALSE(wx::ReduceByAreaAverageSubByte(in, Whole(2, 2), Whole(2, 2), out, nullptr));
+    EXPECT_FALSE(wx::ReduceByAreaAverageSubByte(in, WholeRect(2, 2), WholeRect(2, 2), out, nullptr));
     EXPECT_EQ(GetWXErrorCode(), -7);
 }
 

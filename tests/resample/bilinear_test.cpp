@@ -32,11 +32,9 @@ protected:
     }
 };
 
-RECT Whole(int width, int height) { return RECT{0, 0, width - 1, height - 1}; }
-
 HGLOBAL Bilinear(const void* dib, int width, int height)
 {
-    const RECT dest = Whole(width, height);
+    const RECT dest = WholeRect(width, height);
     return wx::StretchDibBilinear(dib, dest, dest, nullptr);
 }
 
@@ -68,17 +66,6 @@ std::string Text(const std::vector<int>& values)
     EXPECT_EQ(Values(dib, y), (expected)) << "row " << (y) << "\nHave:     " << Text(Values(dib, y)) \
                                           << "\nExpected: " << Text(expected)
 
-void ExpectOutputHeader(const ResultDib& dib, int width, int height, int bitCount)
-{
-    BITMAPINFOHEADER expected{};
-    expected.biSize = 40;
-    expected.biWidth = width;
-    expected.biHeight = height;
-    expected.biPlanes = 1;
-    expected.biBitCount = WORD(bitCount);
-    EXPECT_EQ(std::memcmp(dib.header(), &expected, 40), 0);
-}
-
 // ---- the 2 x 2 to 3 x 2 example ----------------------------------------------------------------
 
 TEST_F(BilinearTest, TwoByTwoToThreeByTwoPutsTheMeanInTheMiddle)
@@ -94,7 +81,7 @@ TEST_F(BilinearTest, TwoByTwoToThreeByTwoPutsTheMeanInTheMiddle)
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(GlobalFlags(handle), 0u) << "the block comes back unlocked";
     ResultDib dib(handle);
-    ExpectOutputHeader(dib, 3, 2, 24);
+    ExpectBareHeader(dib, 3, 2, 24);
     const std::vector<int> row{0, 0, 0, 127, 127, 127, 255, 255, 255};
     EXPECT_VALUES(dib, 0, row);
     EXPECT_VALUES(dib, 1, row);
@@ -248,7 +235,7 @@ TEST_P(BilinearFourTest, EveryBitCountInterpolatesItsFourNeighbours)
         c.fill(src);
         ResultDib dib(Bilinear(src.dib(), 3, 3));
         ASSERT_TRUE(dib) << "code " << GetWXErrorCode();
-        ExpectOutputHeader(dib, 3, 3, c.outBits);
+        ExpectBareHeader(dib, 3, 3, c.outBits);
         for (int y = 0; y < 3; ++y) EXPECT_VALUES(dib, y, c.expected[y]);
     }
 }
@@ -287,7 +274,7 @@ TEST_F(BilinearTest, OutputOfTheSourceSizeCopiesItsPixels)
     }
     TestDib grey(8, 5, 3);
     FillNoise(grey, 3, 99);
-    const RECT dest = Whole(5, 3);
+    const RECT dest = WholeRect(5, 3);
     ResultDib dib(wx::StretchGrayscaleBilinear(grey.dib(), dest, dest, nullptr));
     ASSERT_TRUE(dib);
     for (int y = 0; y < 3; ++y) EXPECT_EQ(dib.RowBytes(y, 5), std::vector<uint8_t>(grey.row(y), grey.row(y) + 5));
@@ -461,7 +448,7 @@ TEST_F(BilinearTest, APartEqualsThoseCellsOfTheWholeResult)
         ResultDib piece(wx::StretchDibBilinear(src.dib(), dest, part, nullptr));
         ASSERT_TRUE(piece);
         const int outBpp = (s.bits < 24 ? 24 : s.bits) / 8;
-        ExpectOutputHeader(piece, s.outWidth - 2, s.outHeight - 1, outBpp * 8);
+        ExpectBareHeader(piece, s.outWidth - 2, s.outHeight - 1, outBpp * 8);
         for (int y = 0; y + 1 < s.outHeight; ++y) {
             const std::vector<uint8_t> full = whole.RowBytes(y + 1, size_t(s.outWidth * outBpp));
             EXPECT_EQ(piece.RowBytes(y, size_t((s.outWidth - 2) * outBpp)),
@@ -476,11 +463,11 @@ TEST_F(BilinearTest, APartReachingPastTheDestinationIsCutToIt)
     TestDib src(24, 2, 2);
     src.SetRow(0, {0, 0, 0, 255, 255, 255});
     src.SetRow(1, {0, 0, 0, 255, 255, 255});
-    const RECT dest = Whole(3, 2);
+    const RECT dest = WholeRect(3, 2);
     const RECT part{1, -5, 10, 0};   // cut to (1, 0, 2, 0): the middle and right of row 0
     ResultDib dib(wx::StretchDibBilinear(src.dib(), dest, part, nullptr));
     ASSERT_TRUE(dib);
-    ExpectOutputHeader(dib, 2, 1, 24);
+    ExpectBareHeader(dib, 2, 1, 24);
     EXPECT_VALUES(dib, 0, (std::vector<int>{127, 127, 127, 255, 255, 255}));
 }
 
@@ -518,10 +505,10 @@ TEST_F(BilinearTest, GrayscaleInterpolatesIndexValuesAndCopiesTheTable)
         src.colourTable()[0].rgbReserved = 0x7F;
         src.SetRow(0, {0, 255});
         src.SetRow(1, {100, 7});
-        const RECT dest = Whole(3, 3);
+        const RECT dest = WholeRect(3, 3);
         ResultDib dib(wx::StretchGrayscaleBilinear(src.dib(), dest, dest, nullptr));
         ASSERT_TRUE(dib);
-        ExpectOutputHeader(dib, 3, 3, 8);
+        ExpectBareHeader(dib, 3, 3, 8);
         EXPECT_VALUES(dib, 0, (std::vector<int>{0, 127, 255}));
         EXPECT_VALUES(dib, 1, (std::vector<int>{50, 90, 131}));
         EXPECT_VALUES(dib, 2, (std::vector<int>{100, 53, 7}));
@@ -557,7 +544,7 @@ void ExpectRefusals(Worker worker, const std::vector<Refusal>& refusals)
     }
 }
 
-const RECT kDest = Whole(3, 3);
+const RECT kDest = WholeRect(3, 3);
 const RECT kInverted{2, 0, 1, 2};
 const RECT kOutside{5, 5, 6, 6};
 void Keep(BITMAPINFOHEADER&) {}
@@ -627,7 +614,7 @@ TEST_F(BilinearTest, TheSubByteDispatcherTakesOnly1And4Bits)
 {
     TestDib src(8, 2, 2);
     TestDib out(24, 2, 2);
-    const RECT dest = Whole(2, 2);
+    const RECT dest = WholeRect(2, 2);
     wx::frame::ResetCode();
     EXPECT_FALSE(wx::BilinearStretchSubByte(Info(src.dib()), dest, dest, Info(out.dib()), nullptr));
     EXPECT_EQ(wx::frame::Code(), -7);
@@ -658,7 +645,7 @@ HGLOBAL Stretch(const Source& s, TestDib& src, const RECT& dest, const RECT& par
 
 TEST_F(BilinearTest, ProgressFollowsEachRowOfThePartAndZeroCancels)
 {
-    const RECT dest = Whole(5, 7);
+    const RECT dest = WholeRect(5, 7);
     const RECT part{0, 2, 4, 4};   // three rows
     for (const Source& s : kSources) {
         SCOPED_TRACE(testing::Message() << s.bits << (s.grey ? " grey" : ""));
@@ -688,7 +675,7 @@ TEST_F(BilinearTest, EachAllocationFailureGivesMinusOneAndLeavesNothing)
         SCOPED_TRACE(testing::Message() << s.bits << (s.grey ? " grey" : ""));
         TestDib src(s.bits, 5, 3);
         FillNoise(src, 3, 8);
-        const RECT dest = Whole(9, 4);
+        const RECT dest = WholeRect(9, 4);
         const long blocks = softgdi::LiveGlobalBlocks();
         int n = 1;
         for (;; ++n) {

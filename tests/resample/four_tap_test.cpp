@@ -33,8 +33,6 @@ protected:
     }
 };
 
-RECT Whole(int width, int height) { return RECT{0, 0, width - 1, height - 1}; }
-
 int Code() { return GetWXErrorCode(); }
 
 // One pixel row from its channel rows: pixel x is channels[0][x], channels[1][x], ... stored as
@@ -58,18 +56,6 @@ void PutRow(TestDib& dib, int y, const Bytes& bytes) { std::memcpy(dib.row(y), b
         << "row " << (y) << "\nHave:\n"                                                             \
         << HexGrid((dib).RowBytes(y, (expected).size()), (expected).size()) << "Expected:\n"        \
         << HexGrid(expected, (expected).size())
-
-// The header of every new DIB: 40 bytes, the part's size and the output bit count, the rest 0.
-void ExpectHeader(const ResultDib& dib, int width, int height, int bitCount)
-{
-    BITMAPINFOHEADER expected{};
-    expected.biSize = 40;
-    expected.biWidth = width;
-    expected.biHeight = height;
-    expected.biPlanes = 1;
-    expected.biBitCount = WORD(bitCount);
-    EXPECT_EQ(std::memcmp(dib.header(), &expected, 40), 0);
-}
 
 // Every source byte different from its neighbours.
 void FillPattern(TestDib& dib, int height, uint32_t seed)
@@ -165,11 +151,11 @@ TEST_F(FourTapTest, SharpTableAtTheSourceSizeReproducesEveryForm)
         SCOPED_TRACE(c.name);
         TestDib src(c.bitCount, 3, 2, c.bitCount == 8 ? 4 : -1);
         c.fill(src);
-        HGLOBAL handle = wx::StretchDibBicubic(src.dib(), Whole(3, 2), Whole(3, 2), nullptr);
+        HGLOBAL handle = wx::StretchDibBicubic(src.dib(), WholeRect(3, 2), WholeRect(3, 2), nullptr);
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(GlobalFlags(handle), 0u) << "the block comes back unlocked";
         ResultDib out(handle);
-        ExpectHeader(out, 3, 2, c.outBits);
+        ExpectBareHeader(out, 3, 2, c.outBits);
         EXPECT_ROW(out, 0, c.rows[0]);
         EXPECT_ROW(out, 1, c.rows[1]);
     }
@@ -181,7 +167,7 @@ TEST_F(FourTapTest, ColourTableIsReadBehindALargerHeader)
     TestDib src(8, 3, 2, 4, 108);
     src.SetColour(0, 1, 2, 3), src.SetColour(1, 4, 5, 6), src.SetColour(2, 7, 8, 9), src.SetColour(3, 10, 11, 12);
     src.SetRow(0, {3, 2, 1}), src.SetRow(1, {0, 0, 3});
-    ResultDib out(wx::StretchDibBicubic(src.dib(), Whole(3, 2), Whole(3, 2), nullptr));
+    ResultDib out(wx::StretchDibBicubic(src.dib(), WholeRect(3, 2), WholeRect(3, 2), nullptr));
     ASSERT_TRUE(out);
     EXPECT_ROW(out, 0, (Bytes{10, 11, 12, 7, 8, 9, 4, 5, 6}));
     EXPECT_ROW(out, 1, (Bytes{1, 2, 3, 1, 2, 3, 10, 11, 12}));
@@ -217,7 +203,7 @@ TEST_F(FourTapTest, SmoothingTableAtTheSourceSizeSoftensByThe3x3Sum)
     for (int bitCount : {24, 48}) {
         SCOPED_TRACE(bitCount);
         TestDib src = SmoothingSource(bitCount);
-        ResultDib out(wx::StretchDibSmooth(src.dib(), Whole(3, 3), Whole(3, 3), nullptr));
+        ResultDib out(wx::StretchDibSmooth(src.dib(), WholeRect(3, 3), WholeRect(3, 3), nullptr));
         ASSERT_TRUE(out);
         for (int y = 0; y < 3; ++y) {
             if (bitCount == 24) {
@@ -231,7 +217,7 @@ TEST_F(FourTapTest, SmoothingTableAtTheSourceSizeSoftensByThe3x3Sum)
     // The grey entry filters the index values the same way: the blue plane as grey levels.
     TestDib grey(8, 3, 3);
     grey.SetRow(0, {255, 0, 0}), grey.SetRow(1, {0, 0, 0}), grey.SetRow(2, {0, 0, 0});
-    ResultDib out(wx::StretchGrayscaleSmooth(grey.dib(), Whole(3, 3), Whole(3, 3), nullptr));
+    ResultDib out(wx::StretchGrayscaleSmooth(grey.dib(), WholeRect(3, 3), WholeRect(3, 3), nullptr));
     ASSERT_TRUE(out);
     EXPECT_ROW(out, 0, (Bytes{161, 41, 0}));
     EXPECT_ROW(out, 1, (Bytes{41, 10, 0}));
@@ -244,11 +230,11 @@ TEST_F(FourTapTest, OneByOneOutputFiltersAroundTheFirstPixel)
     // and top neighbours are pixel (0, 0) itself. Smoothing: blue 814 * 814 * 255 >> 20 = 161,
     // green (centre pixel, 210 per axis) 10, red 100. Sharp: pixel (0, 0) exactly.
     TestDib src = SmoothingSource(24);
-    ResultDib smooth(wx::StretchDibSmooth(src.dib(), Whole(1, 1), Whole(1, 1), nullptr));
-    ResultDib sharp(wx::StretchDibBicubic(src.dib(), Whole(1, 1), Whole(1, 1), nullptr));
+    ResultDib smooth(wx::StretchDibSmooth(src.dib(), WholeRect(1, 1), WholeRect(1, 1), nullptr));
+    ResultDib sharp(wx::StretchDibBicubic(src.dib(), WholeRect(1, 1), WholeRect(1, 1), nullptr));
     ASSERT_TRUE(smooth);
     ASSERT_TRUE(sharp);
-    ExpectHeader(smooth, 1, 1, 24);
+    ExpectBareHeader(smooth, 1, 1, 24);
     EXPECT_ROW(smooth, 0, (Bytes{161, 10, 100}));
     EXPECT_ROW(sharp, 0, (Bytes{255, 0, 100}));
 }
@@ -264,8 +250,8 @@ TEST_F(FourTapTest, OneWideOrOneHighOutputUsesThePlainStepsInBothAxes)
             uint8_t* p = src.row(y) + 3 * x;
             p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = 0x50;
         }
-    ResultDib tall(wx::StretchDibBicubic(src.dib(), Whole(1, 2), Whole(1, 2), nullptr));
-    ResultDib wide(wx::StretchDibBicubic(src.dib(), Whole(2, 1), Whole(2, 1), nullptr));
+    ResultDib tall(wx::StretchDibBicubic(src.dib(), WholeRect(1, 2), WholeRect(1, 2), nullptr));
+    ResultDib wide(wx::StretchDibBicubic(src.dib(), WholeRect(2, 1), WholeRect(2, 1), nullptr));
     ASSERT_TRUE(tall);
     ASSERT_TRUE(wide);
     EXPECT_ROW(tall, 0, (Bytes{0, 0, 0x50}));
@@ -291,13 +277,13 @@ TEST_F(FourTapTest, EdgeNeighboursRepeatTheFirstAndLastColumnAndRow)
     TestDib greyColumn(8, 2, 3);
     greyColumn.SetRow(0, {200, 200}), greyColumn.SetRow(1, {40, 40}), greyColumn.SetRow(2, {10, 10});
     {
-        ResultDib out(wx::StretchGrayscaleBicubic(greyRow.dib(), Whole(5, 2), Whole(5, 2), nullptr));
+        ResultDib out(wx::StretchGrayscaleBicubic(greyRow.dib(), WholeRect(5, 2), WholeRect(5, 2), nullptr));
         ASSERT_TRUE(out);
         EXPECT_ROW(out, 0, along);
         EXPECT_ROW(out, 1, along);
     }
     {
-        ResultDib out(wx::StretchGrayscaleBicubic(greyColumn.dib(), Whole(2, 5), Whole(2, 5), nullptr));
+        ResultDib out(wx::StretchGrayscaleBicubic(greyColumn.dib(), WholeRect(2, 5), WholeRect(2, 5), nullptr));
         ASSERT_TRUE(out);
         for (int y = 0; y < 5; ++y) EXPECT_ROW(out, y, (Bytes{along[size_t(y)], along[size_t(y)]}));
     }
@@ -305,14 +291,14 @@ TEST_F(FourTapTest, EdgeNeighboursRepeatTheFirstAndLastColumnAndRow)
     for (TestDib* src : {&greyRow, &greyColumn})
         for (int i = 0; i < 256; ++i) src->SetColour(i, uint8_t(i), uint8_t(i), uint8_t(i));
     {
-        ResultDib out(wx::StretchDibBicubic(greyRow.dib(), Whole(5, 2), Whole(5, 2), nullptr));
+        ResultDib out(wx::StretchDibBicubic(greyRow.dib(), WholeRect(5, 2), WholeRect(5, 2), nullptr));
         ASSERT_TRUE(out);
         const Bytes expected = Interleave({{200, 123, 40, 5, 10}, {200, 123, 40, 5, 10}, {200, 123, 40, 5, 10}}, 1);
         EXPECT_ROW(out, 0, expected);
         EXPECT_ROW(out, 1, expected);
     }
     {
-        ResultDib out(wx::StretchDibBicubic(greyColumn.dib(), Whole(2, 5), Whole(2, 5), nullptr));
+        ResultDib out(wx::StretchDibBicubic(greyColumn.dib(), WholeRect(2, 5), WholeRect(2, 5), nullptr));
         ASSERT_TRUE(out);
         for (int y = 0; y < 5; ++y) {
             const uint8_t v = along[size_t(y)];
@@ -370,7 +356,7 @@ TEST_F(FourTapTest, SharpOvershootIsClampedToEachFormsRange)
         TestDib src(c.bitCount, 4, 2);
         PutRow(src, 0, Interleave(c.channels, bytes));
         PutRow(src, 1, Interleave(c.channels, bytes));
-        ResultDib out(c.worker(src.dib(), Whole(7, 2), Whole(7, 2), nullptr));
+        ResultDib out(c.worker(src.dib(), WholeRect(7, 2), WholeRect(7, 2), nullptr));
         ASSERT_TRUE(out);
         const Bytes expected = Interleave(c.expected, bytes);
         EXPECT_ROW(out, 0, expected);
@@ -390,14 +376,14 @@ TEST_F(FourTapTest, OneBitGreyTableGivesGreyOutputAndAColourTableIsFilteredPerCh
     src.SetRow(0, {0x90}), src.SetRow(1, {0x90});
     src.SetColour(0, 0, 0, 0), src.SetColour(1, 200, 200, 200);
     {
-        ResultDib out(wx::StretchDibBicubic(src.dib(), Whole(7, 2), Whole(7, 2), nullptr));
+        ResultDib out(wx::StretchDibBicubic(src.dib(), WholeRect(7, 2), WholeRect(7, 2), nullptr));
         ASSERT_TRUE(out);
         const std::vector<int> grey{200, 100, 0, 0, 0, 100, 200};
         EXPECT_ROW(out, 0, Interleave({grey, grey, grey}, 1));
     }
     src.SetColour(1, 200, 100, 0);
     {
-        ResultDib out(wx::StretchDibBicubic(src.dib(), Whole(7, 2), Whole(7, 2), nullptr));
+        ResultDib out(wx::StretchDibBicubic(src.dib(), WholeRect(7, 2), WholeRect(7, 2), nullptr));
         ASSERT_TRUE(out);
         EXPECT_ROW(out, 0,
                    Interleave({{200, 100, 0, 0, 0, 100, 200}, {100, 50, 0, 0, 0, 50, 100}, {0, 0, 0, 0, 0, 0, 0}}, 1));
@@ -411,7 +397,7 @@ TEST_F(FourTapTest, SubByteDispatcherRefusesOtherBitCounts)
     wx::DibInfo in, out;
     wx::GetDibInfo(src.dib(), &in);
     wx::GetDibInfo(dst.dib(), &out);
-    EXPECT_FALSE(wx::FourTapStretchSubByte(in, wx::CubicWeightTable, Whole(2, 2), Whole(2, 2), out, nullptr));
+    EXPECT_FALSE(wx::FourTapStretchSubByte(in, wx::CubicWeightTable, WholeRect(2, 2), WholeRect(2, 2), out, nullptr));
     EXPECT_EQ(Code(), -7);
 }
 
@@ -442,7 +428,7 @@ TEST_F(FourTapTest, PartOfALargerDestEqualsThosePixelsOfTheWhole)
                            std::min(c.dest.right, c.part.right), std::min(c.dest.bottom, c.part.bottom)};
             const int outBits = std::max(24, c.bitCount), bytes = outBits / 8;
             const int width = cut.right - cut.left + 1, height = cut.bottom - cut.top + 1;
-            ExpectHeader(part, width, height, outBits);
+            ExpectBareHeader(part, width, height, outBits);
             for (int y = 0; y < height; ++y) {
                 const uint8_t* from = whole.row(cut.top - c.dest.top + y) + (cut.left - c.dest.left) * bytes;
                 EXPECT_ROW(part, y, Bytes(from, from + width * bytes));
@@ -478,7 +464,7 @@ TEST_F(FourTapTest, ProgressIsReportedAfterEveryRow)
         SCOPED_TRACE(form.name);
         TestDib src(form.bitCount, 5, 4);
         gCalls.clear(), gStopAt = 0;
-        ResultDib out(form.worker(src.dib(), Whole(8, 6), RECT{0, 2, 7, 4}, Record));
+        ResultDib out(form.worker(src.dib(), WholeRect(8, 6), RECT{0, 2, 7, 4}, Record));
         ASSERT_TRUE(out);
         EXPECT_EQ(gCalls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     }
@@ -492,7 +478,7 @@ TEST_F(FourTapTest, CancelAfterTheFirstOrTheLastRowFreesEverything)
             TestDib src(form.bitCount, 5, 4);
             gCalls.clear(), gStopAt = stopAt;
             wx::frame::ResetCode();
-            EXPECT_EQ(form.worker(src.dib(), Whole(8, 6), RECT{0, 2, 7, 4}, Record), nullptr);
+            EXPECT_EQ(form.worker(src.dib(), WholeRect(8, 6), RECT{0, 2, 7, 4}, Record), nullptr);
             EXPECT_EQ(Code(), -5);
             EXPECT_EQ(int(gCalls.size()), stopAt) << "no row after the cancel";
         }
@@ -517,7 +503,7 @@ TEST_F(FourTapTest, EveryAllocationFailureGivesMinusOneAndLeavesNothing)
         for (int n = 1;; ++n) {
             wx::frame::ResetCode();
             softgdi::FailNthAlloc(n);
-            HGLOBAL handle = form.worker(src.dib(), Whole(9, 4), RECT{1, 1, 7, 3}, nullptr);
+            HGLOBAL handle = form.worker(src.dib(), WholeRect(9, 4), RECT{1, 1, 7, 3}, nullptr);
             softgdi::FailNthAlloc(0);
             if (handle != nullptr) {
                 GlobalFree(handle);
@@ -544,7 +530,7 @@ TEST_F(FourTapTest, RefusalsComeInTheirOrder)
     shortHeader.header()->biSize = 39;
     rle8.header()->biCompression = 1;    // run-length encoded
     rle24.header()->biCompression = 1;
-    const RECT ok = Whole(4, 4), inverted{3, 0, 0, 3}, upsideDown{0, 3, 3, 0}, outside{10, 10, 12, 12};
+    const RECT ok = WholeRect(4, 4), inverted{3, 0, 0, 3}, upsideDown{0, 3, 3, 0}, outside{10, 10, 12, 12};
     const struct {
         const char* name;
         Worker worker;
@@ -590,7 +576,7 @@ TEST_F(FourTapTest, SuccessLeavesTheCodeAsItWas)
 {
     TestDib src(24, 3, 2);
     wx::frame::SetCode(wx::Err::FileIo);
-    ResultDib out(wx::StretchDibSmooth(src.dib(), Whole(5, 5), Whole(5, 5), nullptr));
+    ResultDib out(wx::StretchDibSmooth(src.dib(), WholeRect(5, 5), WholeRect(5, 5), nullptr));
     ASSERT_TRUE(out);
     EXPECT_EQ(Code(), -11);
 }
@@ -619,7 +605,7 @@ TEST_F(FourTapTest, GreyOutputFiltersIndexValuesAndCopiesTheTable)
     src.colourTable()[1] = RGBQUAD{6, 5, 4, 0xBB};
     src.colourTable()[2] = RGBQUAD{3, 2, 1, 0xCC};
     src.SetRow(0, {255, 0, 0, 255}), src.SetRow(1, {255, 0, 0, 255});
-    ResultDib out(wx::StretchGrayscaleBicubic(src.dib(), Whole(7, 2), Whole(7, 2), nullptr));
+    ResultDib out(wx::StretchGrayscaleBicubic(src.dib(), WholeRect(7, 2), WholeRect(7, 2), nullptr));
     ASSERT_TRUE(out);
     EXPECT_EQ(out.header()->biBitCount, 8);
     EXPECT_EQ(out.header()->biClrUsed, 0u) << "a full 256-entry table";
@@ -695,7 +681,7 @@ TEST_F(FourTapTest, SourcesWiderOrTallerThan131071PixelsKeepExactPositions)
             put(0, ends[0]);
             put(kLong - 1, ends[1]);
             for (int k = 0; k < 4; ++k) put(kLong / 2 - 2 + k, around[k]);
-            const RECT dest = wide ? Whole(3, 2) : Whole(2, 3);
+            const RECT dest = wide ? WholeRect(3, 2) : WholeRect(2, 3);
             ResultDib out(wx::StretchDibBicubic(src.dib(), dest, dest, nullptr));
             ASSERT_TRUE(out);
             std::vector<std::vector<int>> pixels = {{1, 2, 3}, form.middle, {7, 8, 9}};

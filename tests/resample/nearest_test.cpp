@@ -21,8 +21,6 @@ protected:
     }
 };
 
-RECT Whole(int width, int height) { return RECT{0, 0, width - 1, height - 1}; }
-
 HGLOBAL Nearest(const TestDib& src, const RECT& dest, const RECT& part, ProgressCallback progress = nullptr)
 {
     return wx::StretchDibNearest(src.dib(), dest, part, progress);
@@ -100,28 +98,16 @@ void ExpectSampled(const ResultDib& dib, TestDib& src, int bitCount, const std::
     }
 }
 
-// The header of every new DIB: 40 bytes, the part's size, the source's bit count, the rest 0.
-void ExpectHeader(const ResultDib& dib, int width, int height, int bitCount)
-{
-    BITMAPINFOHEADER expected{};
-    expected.biSize = 40;
-    expected.biWidth = width;
-    expected.biHeight = height;
-    expected.biPlanes = 1;
-    expected.biBitCount = WORD(bitCount);
-    EXPECT_EQ(std::memcmp(dib.header(), &expected, 40), 0);
-}
-
 TEST_F(NearestTest, EnlargingInBothAxesRepeatsEachPixelTwice)
 {
     // 100 x 50 to 200 x 100 enlarges both axes: plain steps (100 << 15) / 200 = 16384 and
     // (50 << 15) / 100 = 16384, so output column i shows source column i / 2.
     TestDib src = Coordinates24(100, 50);
-    HGLOBAL handle = Nearest(src, Whole(200, 100), Whole(200, 100));
+    HGLOBAL handle = Nearest(src, WholeRect(200, 100), WholeRect(200, 100));
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(GlobalFlags(handle), 0u) << "the block comes back unlocked";
     ResultDib dib(handle);
-    ExpectHeader(dib, 200, 100, 24);
+    ExpectBareHeader(dib, 200, 100, 24);
     ExpectSampled(dib, src, 24, Sampled(0, 200, 16384, 99), Sampled(0, 100, 16384, 49));
     EXPECT_EQ(dib.RowBytes(99, 600)[597], 99) << "the last column shows source column 99";
     EXPECT_EQ(dib.RowBytes(99, 600)[598], 49) << "the last row shows source row 49";
@@ -134,9 +120,9 @@ TEST_F(NearestTest, ReductionAlignsTheCorners)
     // 1605632 / 24 = 66901. Column 49: 49 * 66204 = 3243996, >> 15 = 98 (98.998); row 24:
     // 24 * 66901 = 1605624, >> 15 = 48: the truncated steps stop just short of the last pixel.
     TestDib src = Coordinates24(100, 50);
-    ResultDib dib(Nearest(src, Whole(50, 25), Whole(50, 25)));
+    ResultDib dib(Nearest(src, WholeRect(50, 25), WholeRect(50, 25)));
     ASSERT_TRUE(dib);
-    ExpectHeader(dib, 50, 25, 24);
+    ExpectBareHeader(dib, 50, 25, 24);
     ExpectSampled(dib, src, 24, Sampled(0, 50, 66204, 99), Sampled(0, 25, 66901, 49));
     const std::vector<uint8_t> last = dib.RowBytes(24, 150);
     EXPECT_EQ(std::vector<uint8_t>(last.end() - 3, last.end()), (std::vector<uint8_t>{98, 48, 0xA5}));
@@ -148,7 +134,7 @@ TEST_F(NearestTest, WiderButLowerIsCornerAlignedInBothAxes)
     // 16301 (not the plain 16384), stepY = 66901. Column 2: 32602 >> 15 = 0 (plain: 1); column
     // 199: 199 * 16301 = 3243899, >> 15 = 98 (plain: 99).
     TestDib src = Coordinates24(100, 50);
-    ResultDib dib(Nearest(src, Whole(200, 25), Whole(200, 25)));
+    ResultDib dib(Nearest(src, WholeRect(200, 25), WholeRect(200, 25)));
     ASSERT_TRUE(dib);
     ExpectSampled(dib, src, 24, Sampled(0, 200, 16301, 99), Sampled(0, 25, 66901, 49));
     const std::vector<uint8_t> top = dib.RowBytes(0, 600);
@@ -161,10 +147,10 @@ TEST_F(NearestTest, OnePixelWideOrHighUsesThePlainRuleInBothAxes)
     // 1 x 2 from 4 x 4: the plain rule, stepY = (4 << 15) / 2 = 65536, rows 0 and 2 (aligned
     // would be 98304: rows 0 and 3). 2 x 1: stepX = 65536, columns 0 and 2.
     TestDib src = Coordinates24(4, 4);
-    ResultDib column(Nearest(src, Whole(1, 2), Whole(1, 2)));
+    ResultDib column(Nearest(src, WholeRect(1, 2), WholeRect(1, 2)));
     ASSERT_TRUE(column);
     ExpectSampled(column, src, 24, {0}, {0, 2});
-    ResultDib row(Nearest(src, Whole(2, 1), Whole(2, 1)));
+    ResultDib row(Nearest(src, WholeRect(2, 1), WholeRect(2, 1)));
     ASSERT_TRUE(row);
     ExpectSampled(row, src, 24, {0, 2}, {0});
 }
@@ -178,14 +164,14 @@ TEST_P(NearestEveryBitCount, CopiesOrSamplesThePixelsAsStored)
 {
     const int bits = GetParam();
     TestDib src = Pattern(bits, 5, 3);
-    ResultDib same(Nearest(src, Whole(5, 3), Whole(5, 3)));
+    ResultDib same(Nearest(src, WholeRect(5, 3), WholeRect(5, 3)));
     ASSERT_TRUE(same);
-    ExpectHeader(same, 5, 3, bits);
+    ExpectBareHeader(same, 5, 3, bits);
     ExpectSampled(same, src, bits, {0, 1, 2, 3, 4}, {0, 1, 2});
 
-    ResultDib reduced(Nearest(src, Whole(3, 2), Whole(3, 2)));
+    ResultDib reduced(Nearest(src, WholeRect(3, 2), WholeRect(3, 2)));
     ASSERT_TRUE(reduced);
-    ExpectHeader(reduced, 3, 2, bits);
+    ExpectBareHeader(reduced, 3, 2, bits);
     ExpectSampled(reduced, src, bits, {0, 2, 4}, {0, 2});
 }
 INSTANTIATE_TEST_SUITE_P(Bits, NearestEveryBitCount, testing::Values(1, 4, 8, 16, 24, 32, 48, 64));
@@ -195,7 +181,7 @@ TEST_F(NearestTest, WideWordsAndAlphaAreCopiedUnclamped)
     // Nearest neighbour copies words and alpha as stored: nothing is clamped to 0..16383.
     TestDib wide(64, 2, 1);
     wide.SetRowWords(0, {-32768, 32767, 16384, 20000, -1, 0, 1, -2});
-    ResultDib dib(Nearest(wide, Whole(2, 2), Whole(2, 2)));
+    ResultDib dib(Nearest(wide, WholeRect(2, 2), WholeRect(2, 2)));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib.RowWords(1, 8), (std::vector<int>{-32768, 32767, 16384, 20000, -1, 0, 1, -2}));
 }
@@ -207,7 +193,7 @@ TEST_F(NearestTest, SubBytePixelsLandInTheirOwnBits)
     // pad bits stay white: 1010 1111 = 0xAF.
     TestDib mono(1, 8, 1);
     mono.SetRow(0, {0xB2});
-    ResultDib m(Nearest(mono, Whole(5, 1), Whole(5, 1)));
+    ResultDib m(Nearest(mono, WholeRect(5, 1), WholeRect(5, 1)));
     ASSERT_TRUE(m);
     EXPECT_ROW(m, 0, (std::vector<uint8_t>{0xAF, 0xFF, 0xFF, 0xFF}));
 
@@ -215,7 +201,7 @@ TEST_F(NearestTest, SubBytePixelsLandInTheirOwnBits)
     // 1 2 3, the low nibble of the second byte white: 0x12 0x3F.
     TestDib nibbles(4, 4, 1);
     nibbles.SetRow(0, {0x12, 0x34});
-    ResultDib n(Nearest(nibbles, Whole(3, 1), Whole(3, 1)));
+    ResultDib n(Nearest(nibbles, WholeRect(3, 1), WholeRect(3, 1)));
     ASSERT_TRUE(n);
     EXPECT_ROW(n, 0, (std::vector<uint8_t>{0x12, 0x3F, 0xFF, 0xFF}));
 }
@@ -228,9 +214,9 @@ TEST_F(NearestTest, FourBitsKeepTheirTableAndAOnePixelColumnUsesTheHighNibble)
     src.SetRow(2, {0x5E, 0x00});
     // 1 x 2, plain steps: column 0 of rows 0 and 2; index in the high four bits, the low four and
     // the rest of the 4-byte row white.
-    ResultDib dib(Nearest(src, Whole(1, 2), Whole(1, 2)));
+    ResultDib dib(Nearest(src, WholeRect(1, 2), WholeRect(1, 2)));
     ASSERT_TRUE(dib);
-    ExpectHeader(dib, 1, 2, 4);
+    ExpectBareHeader(dib, 1, 2, 4);
     EXPECT_ROW(dib, 0, (std::vector<uint8_t>{0x9F, 0xFF, 0xFF, 0xFF}));
     EXPECT_ROW(dib, 1, (std::vector<uint8_t>{0x5F, 0xFF, 0xFF, 0xFF}));
     const auto* table = reinterpret_cast<const RGBQUAD*>(static_cast<const uint8_t*>(dib.dib()) + 40);
@@ -244,7 +230,7 @@ TEST_F(NearestTest, OneBitRowsOfEveryWidthLeaveTheOtherBitsWhite)
     TestDib src = Pattern(1, 33, 2);
     for (int w = 1; w <= 33; ++w) {
         SCOPED_TRACE(testing::Message() << "width " << w);
-        ResultDib dib(Nearest(src, Whole(w, 2), Whole(w, 2)));
+        ResultDib dib(Nearest(src, WholeRect(w, 2), WholeRect(w, 2)));
         ASSERT_TRUE(dib);
         const long long step = w == 1 ? 33 << 15 : 1048576 / (w - 1);
         ExpectSampled(dib, src, 1, Sampled(0, w, step, 32), {0, 1});
@@ -274,9 +260,9 @@ TEST_F(NearestTest, CopiesTheColourTableUpToTheNewTablesSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResultDib dib(Nearest(*c.src, Whole(3, 2), Whole(3, 2)));
+        ResultDib dib(Nearest(*c.src, WholeRect(3, 2), WholeRect(3, 2)));
         ASSERT_TRUE(dib);
-        ExpectHeader(dib, 3, 2, c.bits);
+        ExpectBareHeader(dib, 3, 2, c.bits);
         std::vector<RGBQUAD> expected(size_t(c.tableSize), RGBQUAD{0, 0, 0, 0});
         std::memcpy(expected.data(), c.src->colourTable(), size_t(c.copied) * sizeof(RGBQUAD));
         EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(dib.dib()) + 40, expected.data(), expected.size() * 4), 0);
@@ -288,15 +274,15 @@ TEST_F(NearestTest, APartOfTheDestinationEqualsThatRegionOfTheWhole)
 {
     // The destination's origin is free: (100, 100, 299, 199) maps the source as (0, 0, 199, 99).
     TestDib src = Coordinates24(100, 50);
-    ResultDib whole(Nearest(src, Whole(200, 100), Whole(200, 100)));
+    ResultDib whole(Nearest(src, WholeRect(200, 100), WholeRect(200, 100)));
     ASSERT_TRUE(whole);
     const struct {
         RECT dest, part;
         int left, top;   // of the part within the whole result
     } cases[] = {
-        {Whole(200, 100), {37, 11, 60, 30}, 37, 11},
+        {WholeRect(200, 100), {37, 11, 60, 30}, 37, 11},
         {{100, 100, 299, 199}, {150, 120, 160, 130}, 50, 20},
-        {Whole(200, 100), {190, 90, 400, 400}, 190, 90},   // cut to the destination: 10 x 10
+        {WholeRect(200, 100), {190, 90, 400, 400}, 190, 90},   // cut to the destination: 10 x 10
     };
     for (const auto& c : cases) {
         ResultDib part(Nearest(src, c.dest, c.part));
@@ -323,7 +309,7 @@ TEST_F(NearestTest, SourcesWiderThan65535PixelsKeepTheirPositions)
             uint8_t* p = src.row(y) + 3 * x;
             p[0] = uint8_t(x), p[1] = uint8_t(x >> 8), p[2] = uint8_t((x >> 16) | (y << 4));
         }
-    ResultDib dib(Nearest(src, Whole(7, 2), Whole(7, 2)));
+    ResultDib dib(Nearest(src, WholeRect(7, 2), WholeRect(7, 2)));
     ASSERT_TRUE(dib);
     ExpectSampled(dib, src, 24, {0, 11666, 23333, 34999, 46666, 58332, 69999}, {0, 1});
 }
@@ -357,7 +343,7 @@ TEST_F(NearestTest, ReportsEachRowAndCancelsOnAZero)
 {
     // A 3-row part of an enlargement, whose repeated rows are reported like the others.
     TestDib src = Coordinates24(4, 2);
-    const RECT dest = Whole(8, 4), part{0, 1, 7, 3};
+    const RECT dest = WholeRect(8, 4), part{0, 1, 7, 3};
     const struct {
         int cancelAt;
         bool made;
@@ -389,7 +375,7 @@ TEST_F(NearestTest, FailsCleanlyAtEveryAllocation)
     for (;; ++n) {
         softgdi::FailNthAlloc(n);
         wx::frame::ResetCode();
-        if (HGLOBAL dib = Nearest(src, Whole(7, 13), Whole(7, 13))) {
+        if (HGLOBAL dib = Nearest(src, WholeRect(7, 13), WholeRect(7, 13))) {
             GlobalFree(dib);
             break;
         }
@@ -419,7 +405,7 @@ TEST_F(NearestTest, RefusesInTheOrderOfItsChecks)
     TestDib bitFields(16, 4, 4);
     bitFields.header()->biCompression = 3;
 
-    const RECT dest = Whole(4, 4);
+    const RECT dest = WholeRect(4, 4);
     const struct {
         const char* name;
         const void* dib;
@@ -435,7 +421,7 @@ TEST_F(NearestTest, RefusesInTheOrderOfItsChecks)
         {"top-down", topDown.dib(), dest, dest, -4},
         {"header under 40 bytes", shortHeader.dib(), dest, dest, -4},
         {"compression before the bit count", compressedTwoBits.dib(), dest, dest, -7},
-        {"2 bits", twoBits.dib(), Whole(1, 1), Whole(1, 1), -4},
+        {"2 bits", twoBits.dib(), WholeRect(1, 1), WholeRect(1, 1), -4},
         {"5-5-5 with bit fields", bitFields.dib(), dest, dest, -7},
     };
     for (const auto& c : cases) {

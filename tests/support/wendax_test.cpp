@@ -134,6 +134,17 @@ GuardPage::~GuardPage()
 #endif
 }
 
+void ExpectBareHeader(const ResultDib& dib, int width, int height, int bitCount)
+{
+    BITMAPINFOHEADER expected{};
+    expected.biSize = 40;
+    expected.biWidth = width;
+    expected.biHeight = height;
+    expected.biPlanes = 1;
+    expected.biBitCount = WORD(bitCount);
+    EXPECT_EQ(std::memcmp(dib.header(), &expected, 40), 0);
+}
+
 void ExpectBlockBytes(HGLOBAL block, size_t bytes)
 {
 #if WX_HAVE_SOFTGDI

@@ -91,6 +91,13 @@ private:
     uint8_t* unreadable_ = nullptr;
 };
 
+// The whole picture of a width x height image as an inclusive rectangle.
+inline RECT WholeRect(int width, int height) { return RECT{0, 0, width - 1, height - 1}; }
+
+// The header of a DIB the library made from a bare template: 40 bytes, the given size and bit
+// count, one plane, every other field 0.
+void ExpectBareHeader(const ResultDib& dib, int width, int height, int bitCount);
+
 // The size of a global block: exact on posix; Windows may round a block up.
 void ExpectBlockBytes(HGLOBAL block, size_t bytes);
 
