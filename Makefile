@@ -2,8 +2,9 @@
 #
 #   make test   install what is missing, build posix, posix-asan and win32, run every suite
 #   make demo   build the demo host in build/posix and run it into out/
+#   make bench  install the peer libraries, build bench/ in build/bench and print our times beside theirs
 
-.PHONY: test demo
+.PHONY: test demo bench
 
 test:
 	@bash tools/test.sh
@@ -11,6 +12,5 @@ test:
 demo:
 	@bash tools/demo.sh
 
-.PHONY: bench
 bench:
 	@bash tools/bench.sh
