@@ -16,7 +16,10 @@ void WendaxTest::SetUp()
 #if WX_HAVE_SOFTGDI
     softgdi::FailNthAlloc(0);
     softgdi::FailNthFileIo(0);
+    softgdi::FailNthGdiCall(nullptr, 0);
     blocksAtStart_ = softgdi::LiveGlobalBlocks();
+    gdiObjectsAtStart_ = softgdi::LiveGdiObjects();
+    deviceContextsAtStart_ = softgdi::LiveDeviceContexts();
 #endif
 }
 
@@ -25,7 +28,10 @@ void WendaxTest::TearDown()
 #if WX_HAVE_SOFTGDI
     softgdi::FailNthAlloc(0);
     softgdi::FailNthFileIo(0);
+    softgdi::FailNthGdiCall(nullptr, 0);
     EXPECT_EQ(softgdi::LiveGlobalBlocks(), blocksAtStart_) << "global-memory blocks leaked";
+    EXPECT_EQ(softgdi::LiveGdiObjects(), gdiObjectsAtStart_) << "GDI objects leaked";
+    EXPECT_EQ(softgdi::LiveDeviceContexts(), deviceContextsAtStart_) << "device contexts leaked";
 #endif
 }
 

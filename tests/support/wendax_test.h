@@ -11,7 +11,8 @@
 #include "wendax.h"
 #include "wendax/softgdi.h"
 
-// Checks after every test that no global-memory block was leaked and that fault injection is off.
+// Checks after every test that no global-memory block, GDI object or device context was leaked,
+// and turns fault injection off around it.
 class WendaxTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -19,6 +20,8 @@ protected:
 
 private:
     long blocksAtStart_ = 0;
+    long gdiObjectsAtStart_ = 0;
+    long deviceContextsAtStart_ = 0;
 };
 
 // A packed DIB in test-owned memory: a 40-byte header (or `headerBytes`), `colours` table entries
