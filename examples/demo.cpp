@@ -1,5 +1,6 @@
-// demo.cpp: an example host. It makes packed DIBs, converts and crops them through the library
-// and writes every result as a .bmp file (a 14-byte file header followed by the packed DIB).
+// demo.cpp: an example host. It makes packed DIBs, converts and crops them through the library,
+// prints an A4 test page band by band, plain and dithered through a quantize engine, and writes
+// every result as a .bmp file (a 14-byte file header followed by the packed DIB).
 //
 //   wendax_demo OUTPUT_FOLDER
 #include <cstdio>
@@ -8,6 +9,22 @@
 #include <vector>
 
 #include "wendax.h"
+#if !defined(_WIN32)
+#include "wendax/softgdi.h"
+
+// The GDI calls this host draws with; libwendax.so implements them (no public header declares
+// them yet).
+extern "C" {
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+HBRUSH CreateSolidBrush(COLORREF colour);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+BOOL DeleteObject(HGDIOBJ object);
+BOOL DeleteDC(HDC dc);
+}
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define BLACKNESS 0x00000042u
+#endif
 
 namespace {
 
@@ -66,6 +83,147 @@ DibHeader Describe(int width, int height, int bitCount)
 }
 
 int Stride(int width, int bitCount) { return ((width * bitCount + 31) >> 3) & ~3; }
+
+// ---- printing ------------------------------------------------------------------------------------
+
+// Fills the inclusive rectangle (left, top, right, bottom) of the page, cut to the band.
+void Fill(HDC dc, const RECT& band, RECT r, COLORREF colour)
+{
+    r = RECT{r.left > band.left ? r.left : band.left, r.top > band.top ? r.top : band.top,
+             r.right < band.right ? r.right : band.right, r.bottom < band.bottom ? r.bottom : band.bottom};
+    if (r.left > r.right || r.top > r.bottom) return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT fill{r.left, r.top, r.right + 1, r.bottom + 1};   // FillRect leaves out right and bottom
+    FillRect(dc, &fill, brush);
+    DeleteObject(brush);
+}
+
+BYTE Level(int v) { return BYTE(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// The band callback: draws its part of a test chart in page coordinates (the band's memory DC has
+// its window origin at the band's top-left page pixel). The page is (0, 0, right, bottom).
+BOOL WXAPI DrawChart(HDC dc, const RECT* page, const RECT* band, LPARAM)
+{
+    const int width = page->right + 1, height = page->bottom + 1, margin = width / 12;
+    const int inner = width - 2 * margin;
+    // Colour ramps: red, green, blue, grey, each a column of FillRects one pixel wide.
+    const COLORREF ramps[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+    for (int i = 0; i < 4; ++i) {
+        const int top = margin + i * height / 20, bottom = top + height / 24;
+        if (bottom < band->top || top > band->bottom) continue;
+        for (int x = band->left > margin ? band->left : margin; x <= band->right && x < margin + inner; ++x) {
+            const int v = (x - margin) * 255 / (inner - 1);
+            const COLORREF c = ramps[i];
+            Fill(dc, *band, RECT{x, top, x, bottom},
+                 RGB(BYTE((c & 0xFF) * v / 255), BYTE((c >> 8 & 0xFF) * v / 255), BYTE((c >> 16 & 0xFF) * v / 255)));
+        }
+    }
+    // A photo-like gradient: sky over a meadow, and a sun, one SetPixel a pixel.
+    const int photoTop = margin + height / 5, photoBottom = photoTop + height * 2 / 5, horizon = photoTop + height / 4;
+    const int sunX = margin + inner * 2 / 3, sunY = photoTop + height / 10, sunR2 = (width / 18) * (width / 18);
+    for (int y = band->top > photoTop ? band->top : photoTop; y <= band->bottom && y < photoBottom; ++y)
+        for (int x = band->left > margin ? band->left : margin; x <= band->right && x < margin + inner; ++x) {
+            int r, g, b;
+            if (y < horizon) {   // sky: deep blue at the top, pale at the horizon
+                const int t = (y - photoTop) * 255 / (horizon - photoTop);
+                r = 40 + t * 150 / 255, g = 90 + t * 130 / 255, b = 200 + t * 50 / 255;
+            } else {             // meadow: light green to dark green, slightly yellow to the left
+                const int t = (y - horizon) * 255 / (photoBottom - horizon);
+                r = 120 - t * 90 / 255 - (x - margin) * 40 / inner, g = 190 - t * 110 / 255, b = 40 + t * 10 / 255;
+            }
+            const int dx = x - sunX, dy = y - sunY, d2 = dx * dx + dy * dy;
+            if (d2 < 4 * sunR2) {   // glow falling off with the square of the distance
+                const int glow = 230 - d2 * 230 / (4 * sunR2);
+                r += glow, g += glow * 9 / 10, b += glow / 3;
+            }
+            SetPixel(dc, int(x), int(y), RGB(Level(r), Level(g), Level(b)));
+        }
+    // Text-like fine lines: "words" of hairlines two pixels high, by PatBlt.
+    const int textTop = photoBottom + margin / 2;
+    for (int line = 0; line < 24; ++line) {
+        const int y = textTop + line * 14;
+        if (y + 1 < band->top || y > band->bottom || y + 1 >= height - margin) continue;
+        for (int x = margin, word = line; x < margin + inner; ++word) {
+            int length = 12 + (word * 37 + line * 11) % 45;
+            if (x + length > margin + inner) length = margin + inner - x;
+            PatBlt(dc, int(x), int(y), int(length), 2, BLACKNESS);
+            x += length + 6;
+        }
+    }
+    return TRUE;
+}
+
+int bandsPrinted = 0;
+BOOL WXAPI CountBand(int done, int) { bandsPrinted = done; return TRUE; }
+
+// Prints the chart on an A4 page at 150 dpi, plain and through the built-in quantize engine.
+void PrintChart()
+{
+    const int dpi = 150;
+#if defined(_WIN32)
+    // A memory DC holding a 24-bit DIB section stands in for an A4 printer of 300 dpi.
+    const int pageWidth = 2480, pageHeight = 3508;
+    DibHeader sheet = Describe(pageWidth, pageHeight, 24);
+    void* sheetBits = nullptr;
+    HBITMAP sheetBitmap =
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&sheet), DIB_RGB_COLORS, &sheetBits, nullptr, 0);
+    HDC printer = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(printer, sheetBitmap);
+    const RECT wholeSheet{0, 0, pageWidth - 1, pageHeight - 1};
+    PrinterInfo info{printer, 2100, 2970, wholeSheet, POINT{0, 0}, wholeSheet};
+    const size_t sheetBytes = size_t(Stride(pageWidth, 24)) * pageHeight;
+#else
+    HDC printer = softgdi::CreatePrinterDC(softgdi::PrinterConfig{});   // A4 at 300 dpi
+    PrinterInfo info;
+    if (printer == nullptr || !SetPrinterInfo(printer, &info)) {
+        std::printf("  the printer cannot be set up, error code %d\n", GetWXErrorCode());
+        ++failures;
+        if (printer) DeleteDC(printer);
+        return;
+    }
+#endif
+    HQENGINE engine = CreateQuantizeEngine(nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        const char* name = pass == 0 ? "page_a4_150dpi.bmp" : "page_a4_150dpi_dithered.bmp";
+#if defined(_WIN32)
+        std::memset(sheetBits, 0xFF, sheetBytes);
+#else
+        softgdi::ResetPrinterPage(printer);
+#endif
+        // The band loop: the library calls DrawChart for each band and sends what it drew.
+        HPRINTCONTEXT job = BeginPrint(&info, DrawChart, pass == 0 ? nullptr : engine, dpi);
+        if (job == nullptr || (pass == 1 && engine == nullptr)) {
+            std::printf("  %-24s cannot start, error code %d\n", name, GetWXErrorCode());
+            ++failures;
+            if (job) EndPrint(job);
+            continue;
+        }
+        SetBufferSize(job, GetStdBufferSize());
+        bandsPrinted = 0;
+        const BOOL printed = PrintPage(job, 0, CountBand);
+        const int code = GetWXErrorCode();
+        EndPrint(job);
+        if (!printed) {
+            std::printf("  %-24s failed, error code %d\n", name, code);
+            ++failures;
+            continue;
+        }
+        std::printf("  printed in %d bands of at most %u bytes:\n", bandsPrinted, unsigned(GetStdBufferSize()));
+#if defined(_WIN32)
+        Save(CreateDib(reinterpret_cast<BITMAPINFO*>(&sheet), sheetBits), name);
+#else
+        Save(softgdi::SurfaceToPackedDib(printer, 24), name);
+#endif
+    }
+    if (engine) DeleteQuantizeEngine(engine);
+#if defined(_WIN32)
+    SelectObject(printer, previous);
+    DeleteDC(printer);
+    DeleteObject(sheetBitmap);
+#else
+    DeleteDC(printer);
+#endif
+}
 
 }  // namespace
 
@@ -151,6 +309,8 @@ int main(int argc, char** argv)
         GlobalUnlock(five);
         GlobalFree(five);
     }
+
+    PrintChart();
 
     if (failures) {
         std::printf("Done, with %d failures.\n", failures);

@@ -29,6 +29,14 @@
 #define WX_PUBLIC
 #else
 #include <wendax/platform.h>
+#ifndef WX_GDI_HANDLE_TYPES
+#define WX_GDI_HANDLE_TYPES
+typedef struct HDC__* HDC; /* the GDI handle types, as the platform header declares them */
+typedef struct HBITMAP__* HBITMAP;
+typedef struct HPALETTE__* HPALETTE;
+typedef struct HBRUSH__* HBRUSH;
+typedef void* HGDIOBJ;
+#endif
 #define WXAPI
 #define WX_PUBLIC __attribute__((visibility("default")))
 #endif
@@ -106,6 +114,124 @@ WX_PUBLIC HGLOBAL WXAPI StretchGrayscale(const void* dib, const SIZE* size, cons
  * shrinks the image onto it by nearest neighbour first. Keeps the bit count and colour table. */
 WX_PUBLIC HGLOBAL WXAPI TrimmingImage(const void* dib, const RECT* trim, const RECT* place,
                                       ProgressCallback progress);
+
+/* ---- quantize engines ---------------------------------------------------------------------- */
+
+/* A quantize engine: a palette of at most 256 colours and an index that finds the nearest palette
+ * colour of any 24-bit colour. The handle is the engine's address; delete it with
+ * DeleteQuantizeEngine. An engine is only read once made, so one serves any number of calls. */
+typedef struct HQENGINE__* HQENGINE;
+
+/* 12: an engine over the halftone palette of `device`, which must be a palette device (RC_PALETTE,
+ * SIZEPALETTE of at least 1) of at most 8 bits per pixel, else -9; a device context the platform
+ * does not know is not a palette device. With `device` 0: an engine over a fixed palette of 256
+ * colours (black 0, white 215). -6 when the halftone palette cannot be made or read. */
+WX_PUBLIC HQENGINE WXAPI CreateQuantizeEngine(HDC device);
+
+/* 13: an engine over 256 greys (entry i is (i, i, i)) that maps each colour by its luminance. */
+WX_PUBLIC HQENGINE WXAPI CreateGrayscaleQEngine(void);
+
+/* 14: deletes an engine; 0 and all ones are ignored (the error code stays 0). An engine given to a
+ * print job must outlive it. */
+WX_PUBLIC void WXAPI DeleteQuantizeEngine(HQENGINE engine);
+
+/* ---- quantizing ---------------------------------------------------------------------------- */
+
+/* 15: a new 8-bit DIB of `dib` through `engine`: a 40-byte header of the source's size, the
+ * engine's palette in its colour table (zero entries after the engine's colours) and one palette
+ * index per pixel. The grey engine maps each pixel by its luminance (306 R + 601 G + 117 B) >> 10
+ * whatever the flags; the colour engines take bit 16 of `flags` for ordered dither (also with bit
+ * 32), bit 32 for error diffusion, neither for the nearest colour; other bits are ignored.
+ * `origin` (null = (0, 0)) is the place of the image's top-left pixel in the dither pattern, so
+ * that pieces of one picture quantized apart continue one pattern. The source is an uncompressed
+ * packed DIB of 1, 4, 8, 16 (5-5-5), 24, 32, 48 or 64 bits (the 14-bit form), its colour table
+ * right behind its header; alpha is not read. -7 for a compressed source or another bit count,
+ * -8 for an engine without palette, -1 when the result cannot be made (a top-down source too). */
+WX_PUBLIC HGLOBAL WXAPI Quantize(HQENGINE engine, const void* dib, int flags, const POINT* origin);
+
+/* ---- print job ----------------------------------------------------------------------------- */
+
+/* A page is printed band by band: SetPrinterInfo (or the host) describes the printer, BeginPrint
+ * opens a print context at a print resolution, SetBufferSize bounds the memory of one band, and
+ * PrintPage, called between the host's own page calls on the printer, divides the page into bands
+ * that each fit the buffer. For every band (rows from the top, left to right) it makes a white
+ * 24-bit bitmap, lets the host draw that part of the page into it, optionally dithers it through a
+ * quantize engine (ordered dither, the pattern anchored at page pixel (0, 0)) and sends it to the
+ * printer scaled onto its part of the physical page. A band that stays white, or whose place lies
+ * wholly outside the printable area, is not sent; of the others only the box of their non-white
+ * pixels, cut to the printable area, is sent. EndPrint closes the context. */
+
+#if !defined(_WIN32)
+typedef INT_PTR LPARAM; /* a pointer-sized value, as on Windows */
+#endif
+
+/* The printer: filled by SetPrinterInfo or by the host. Rectangles are inclusive. */
+typedef struct PrinterInfo {
+    HDC printerDC;
+    LONG paperWidth;      /* physical page in tenths of a millimetre */
+    LONG paperHeight;
+    RECT physicalPage;    /* (0, 0, W - 1, H - 1) in device pixels */
+    POINT printingOffset; /* the printable area's corner on the physical page, in device pixels */
+    RECT printableArea;   /* (0, 0, HORZRES - 1, VERTRES - 1) moved by printingOffset; all zeros: none */
+} PrinterInfo;
+#if defined(__cplusplus)
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(PrinterInfo) == 13 * 4, "PrinterInfo: thirteen 32-bit fields in the DLL");
+#elif !defined(_WIN32)
+static_assert(sizeof(POINT) == 8 && sizeof(HDC) == sizeof(void*) && sizeof(PrinterInfo) == sizeof(void*) + 12 * 4,
+              "PrinterInfo: a pointer-sized HDC, then twelve 32-bit fields with no padding");
+#endif
+#endif
+
+/* The band-draw callback: `memoryDC` holds the band's white 24-bit bitmap with its window origin
+ * at the band's top-left page pixel, so the host draws in page coordinates at the print
+ * resolution; `page` is the whole page (0, 0, right, bottom) and `band` the band's part of it,
+ * both inclusive; `user` is PrintPage's value. Return nonzero to go on, 0 to stop the page. */
+typedef BOOL(WXAPI* BandProc)(HDC memoryDC, const RECT* page, const RECT* band, LPARAM user);
+
+/* A print context: its address; close it with EndPrint. */
+typedef struct HPRINTCONTEXT__* HPRINTCONTEXT;
+
+/* 3: fills `info` from the printer: its physical page size (GETPHYSPAGESIZE, raised to at least
+ * HORZRES x VERTRES) in tenths of a millimetre at LOGPIXELSX / LOGPIXELSY and in device pixels,
+ * the printing offset (GETPRINTINGOFFSET, negative coordinates raised to 0) and the printable
+ * area. -4 for a printer of 0 or an unwritable `info`; -3 when an escape fails (results -1, -3,
+ * -4, -5), the fields filled before it left in place. An escape the printer does not support
+ * (0 or -2) writes nothing: the physical page is then HORZRES x VERTRES, or the offset (0, 0). */
+WX_PUBLIC BOOL WXAPI SetPrinterInfo(HDC printer, PrinterInfo* info);
+
+/* 1: a print context for `info` (copied) at `dpi`, clamped to 72..2880. The page is
+ * (0, 0, paperWidth x dpi / 254, paperHeight x dpi / 254), rounded: one column and one row more
+ * than the paper size times dpi / 254. `engine` (0 = none) dithers every band; it stays the
+ * caller's and must outlive the context. -4 for a null or unreadable `info`, a printer of 0, a
+ * `drawBand` that is null or not code, an engine of all ones, or a paper size whose page would
+ * end below 0 or past 2^31 - 1 pixels; -2 when no memory device context compatible with the
+ * printer can be made; -1 out of memory. The context has the minimum band buffer until
+ * SetBufferSize. */
+WX_PUBLIC HPRINTCONTEXT WXAPI BeginPrint(const PrinterInfo* info, BandProc drawBand, HQENGINE engine, int dpi);
+
+/* 4: the band buffer in bytes, clamped to GetMinBufferSize()..GetMaxBufferSize(). A context of 0
+ * or all ones is ignored; the error code is left as it is. */
+WX_PUBLIC void WXAPI SetBufferSize(HPRINTCONTEXT context, DWORD bytes);
+
+/* 5, 6, 7: the largest, the smallest and the usual band buffer: 134217728, 16384 and 1048576
+ * bytes. They leave the error code as it is. */
+WX_PUBLIC DWORD WXAPI GetMaxBufferSize(void);
+WX_PUBLIC DWORD WXAPI GetMinBufferSize(void);
+WX_PUBLIC DWORD WXAPI GetStdBufferSize(void);
+
+/* 8: prints one page. The printer's viewport origin is set to minus the printing offset, so that
+ * bands land on physical-page pixels. `progress` (optional) gets (bands done, bands in all) after
+ * each band, white ones included. Returns 1; 0 when `drawBand` stops the page (error code 0), when
+ * `progress` does (-5), when a band bitmap cannot be made (-1) or a GDI call fails (-6). -4 for a
+ * context of 0 or all ones or a `progress` that is not code. A band whose dithering fails is sent
+ * at 24 bits and the page goes on, the dithering's code standing. The bands sent stay on the
+ * printer whatever the result. */
+WX_PUBLIC BOOL WXAPI PrintPage(HPRINTCONTEXT context, LPARAM user, ProgressCallback progress);
+
+/* 2: closes the context: the last band's bitmap, the memory device context and the context. A
+ * context of 0 or all ones is ignored. The engine and the printer stay the caller's. */
+WX_PUBLIC void WXAPI EndPrint(HPRINTCONTEXT context);
 
 #if defined(__cplusplus)
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling benchmarks
-# (what `make bench` does). Extra arguments go to the benchmark program (e.g. --benchmark_filter=reduce_24).
+# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling and the quantize
+# benchmarks (what `make bench` does). Extra arguments go to both benchmark programs (e.g.
+# --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
 #
 # Every case runs single-threaded (OpenCV with cv::setNumThreads(1); pixman has one thread), five
 # repetitions of Google Benchmark, and the table takes the medians, in wall time. Google Benchmark's
@@ -24,16 +25,43 @@
 #   our Mpix/s    output pixels per second of ours (input pixels for the memcpy yardstick)
 #
 # A second table gives every pair: | case | peer | peer ms | ours / peer |.
-# The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev): as root the
-# missing ones are installed; otherwise the script names them and stops.
+#
+# The quantize section: bench/quantize_bench.cpp (JSON in build/bench/quantize_bench.json) times
+# Quantize through the built-in engine (CreateQuantizeEngine(0), made once) on a 24-bit 4000 x 3000
+# image of seeded noise over gradients, and a plain search of all 256 colours per pixel (first least
+# squared distance wins) in the same program; it writes the pixels to build/bench/quantize_input.bgr,
+# and bench/quantize_pillow.py times Pillow's Image.quantize(palette=<the same 256 colours>) on them
+# in python3, median of 5 runs (build/bench/quantize_pillow.json). One table, one row per pair:
+#
+#   | case                             | ours ms | peer ms (which)              | ratio | our Mpix/s |
+#   |----------------------------------|--------:|------------------------------|------:|-----------:|
+#   | 24-bit 4000x3000 error diffusion |     630 | 178 (Pillow FLOYDSTEINBERG)  |  3.54 |         19 |
+#   | 24-bit 4000x3000 nearest colour  |     470 | 3930 (naive 256-colour loop) |  0.12 |         26 |
+#
+#   case          ordered dither (Quantize flags 16), error diffusion (32), nearest colour (0)
+#   ours ms       one Quantize call, the GlobalFree of its 8-bit result included
+#   peer ms       error diffusion: Pillow Dither.FLOYDSTEINBERG; nearest colour: Pillow Dither.NONE,
+#                 and the naive loop, whose row shows what the colour-cell index buys; ordered
+#                 dither has no peer (Pillow dithers onto a given palette only by Floyd-Steinberg)
+#   ratio         ours ms / peer ms: below 1 we are faster
+#   our Mpix/s    input pixels per second of ours
+#
+# Below it: how many pixels the naive loop and Pillow's Dither.NONE index otherwise than our nearest
+# colour. The naive loop differs only where the cell index's candidate order settles a tie or its
+# stopping rule left the nearest colour out; Pillow's colour lookup is coarser, not exact.
+#
+# The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
+# /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DIR=$ROOT/build/bench
 JSON=$DIR/resample_bench.json
+QUANTIZE_JSON=$DIR/quantize_bench.json
+PILLOW_JSON=$DIR/quantize_pillow.json
 PYTHON=/usr/bin/python3
 
-readonly PACKAGES=(cmake make g++ python3 libbenchmark-dev libopencv-dev libpixman-1-dev)
+readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
 
 is_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' ok installed$'
@@ -64,7 +92,7 @@ build() {
     # RelWithDebInfo: -O2, as the library ships; no tests or examples, so no GoogleTest is needed.
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
-    cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench
+    cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -149,13 +177,100 @@ sys.exit(1 if failed else 0)
 EOF
 }
 
+# Reads the quantize benchmarks' JSON and Pillow's and prints the quantize table described at the top.
+quantize_table() {
+    "$PYTHON" - "$QUANTIZE_JSON" "$PILLOW_JSON" <<'EOF'
+import json, sys
+
+CASES = [("ordered", "ordered dither"), ("diffusion", "error diffusion"), ("nearest", "nearest colour")]
+PEERS = {  # our method -> (peer, label): "naive_*" from our program, "pillow_*" from Pillow's JSON
+    "ordered": [],
+    "diffusion": [("pillow_floydsteinberg", "Pillow FLOYDSTEINBERG")],
+    "nearest": [("pillow_none", "Pillow NONE"), ("naive_nearest", "naive 256-colour loop")],
+}
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+runs, medians, repetitions = {}, {}, set()   # "side_method" -> (ms, pixels) or an error message
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).removesuffix("/real_time").partition("/")[2]
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        medians[name] = b
+        repetitions.add(b.get("repetitions"))
+pillow = json.load(open(sys.argv[2]))
+for name, case in pillow["cases"].items():
+    runs["pillow_" + name] = (case["ms"], case["pixels"]) if "ms" in case else "failed: " + case["error"]
+
+def ms(v): return f"{v:.{3 if v < 1 else 2 if v < 10 else 1 if v < 100 else 0}f}"   # about 3 digits
+def mpix(pixels, v): return f"{pixels / (v * 1e3):.0f}"
+
+rows, notes = [], []
+failed = any(isinstance(r, str) for r in runs.values())
+for method, label in CASES:
+    r = runs.get("ours_" + method)
+    if r is None:
+        continue
+    case = f"24-bit 4000x3000 {label}"
+    for peer, peer_label in PEERS[method] or [(None, None)]:
+        p = runs.get(peer, "not run") if peer else None
+        peer_cell = "none" if p is None else p if isinstance(p, str) else f"{ms(p[0])} ({peer_label})"
+        if not isinstance(r, tuple):
+            rows.append([case, r, peer_cell, "", ""])
+            continue
+        rows.append([case, ms(r[0]), peer_cell, f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) else "",
+                     mpix(r[1], r[0])])
+        if peer == "naive_nearest" and isinstance(p, tuple):
+            notes.append(f"The colour-cell index makes the nearest colour {p[0] / r[0]:.1f} times as fast as "
+                         "the search of all 256 colours.")
+
+naive = medians.get("naive_nearest")
+if naive is not None:
+    total, differ, tie = int(naive["pixels"]), int(naive["differ"]), int(naive["differ_tie"])
+    notes.append(f"Naive loop against our nearest colour: {differ} of {total} pixels differ, {tie} of them "
+                 f"at an equal distance, {differ - tie} where the naive colour is nearer.")
+none = pillow["cases"].get("none", {})
+if "differ" in none:
+    notes.append(f"Pillow NONE against our nearest colour: {none['differ']} of {none['pixels']} pixels differ "
+                 f"({100 * none['differ'] / none['pixels']:.1f} %).")
+
+def show(header, right, body):
+    widths = [max(len(str(r[i])) for r in [header] + body) for i in range(len(header))]
+    cell = lambda v, i: str(v).rjust(widths[i]) if right[i] else str(v).ljust(widths[i])
+    print("| " + " | ".join(cell(h, i) for i, h in enumerate(header)) + " |")
+    print("|" + "|".join(("-" * (w + 1) + ":") if right[i] else "-" * (w + 2) for i, w in enumerate(widths)) + "|")
+    for r in body:
+        print("| " + " | ".join(cell(v, i) for i, v in enumerate(r)) + " |")
+
+runs_of_pillow = max((c.get("runs", 0) for c in pillow["cases"].values()), default=0)
+print()
+print(f"Quantize: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, "
+      f"wall time; Pillow {pillow['pillow']}: median of {runs_of_pillow} runs in python3.")
+print()
+show(["case", "ours ms", "peer ms (which)", "ratio", "our Mpix/s"], [False, True, False, True, True], rows)
+if notes:
+    print()
+    for note in notes:
+        print(note)
+sys.exit(1 if failed else 0)
+EOF
+}
+
 main() {
     install_missing
     build
-    local bench=$DIR/bench/wendax_resample_bench
-    "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    local failed=0
+    "$DIR/bench/wendax_resample_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$JSON" --benchmark_out_format=json "$@"
-    table
+    if [[ -s $JSON ]]; then table || failed=1; fi
+    "$DIR/bench/wendax_quantize_bench" --raw_dir="$DIR" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_out="$QUANTIZE_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $QUANTIZE_JSON ]]; then
+        "$PYTHON" "$ROOT/bench/quantize_pillow.py" "$DIR" "$PILLOW_JSON"
+        quantize_table || failed=1
+    fi
+    return "$failed"
 }
 
 main "$@"

@@ -1,0 +1,109 @@
+// quantizer.h: the quantize engine: a palette of at most 256 colours with an index over the
+// 24-bit colour space that finds the nearest palette colour after a few comparisons, and the
+// conversions of DIBs to 8-bit palette DIBs through it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/win32api.h"
+
+namespace wx {
+
+struct DibInfo;
+
+// A palette colour as the searches see it, with its position in the output palette.
+struct SearchPaletteEntry {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t paletteIndex;
+};
+
+// The candidates of one 16 x 16 x 16 cell of the colour space; the array grows by 32 entries.
+struct ColorCell {
+    uint32_t candidateCount = 0;
+    std::unique_ptr<SearchPaletteEntry[]> candidates;
+};
+
+// The index build's sort: `entries` ordered by squared distance to (red, green, blue), by
+// partition exchange around the middle element. Colours at equal distance come out in an order
+// that depends on the order the array had, which the index build relies on.
+void SortByDistance(SearchPaletteEntry* entries, int count, int red, int green, int blue);
+// Squared distance of `a` to (red, green, blue) minus that of `b`.
+int CompareColorDistance(const SearchPaletteEntry& a, const SearchPaletteEntry& b, int red, int green, int blue);
+
+class CQuantizer {
+public:
+    CQuantizer() = default;
+    CQuantizer(const CQuantizer&) = delete;
+    CQuantizer& operator=(const CQuantizer&) = delete;
+    virtual ~CQuantizer();
+
+    // Set-ups: each starts with Release(); 1 on success, 0 with the code set.
+    int InitFromDevicePalette(HDC device);
+    int InitBuiltinPalette();
+    int InitGrayPalette();
+    void Release();
+
+    int BuildColorCells();
+    int AddCellCandidate(int redCell, int greenCell, int blueCell, const SearchPaletteEntry& entry);
+
+    // Searches: values already clamped to 0..255 (0..16383 for the wide forms).
+    int FindNearestIndex(int red, int green, int blue) const;
+    // Also writes the chosen colour back into the three variables.
+    int FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const;
+    int FindNearestColorWide(int16_t& red, int16_t& green, int16_t& blue) const;
+    int FindNearestIndexWide(int red, int green, int blue) const;
+
+    // A new 8-bit DIB of the engine's palette from a header and its pixels (they may lie apart);
+    // bit 16 of `flags` ordered dither, bit 32 error diffusion; `origin` anchors the dither phase.
+    HGLOBAL Quantize(const BITMAPINFOHEADER* header, const void* pixels, int flags, const POINT* origin) const;
+
+    // The four methods into `result`, the locked new DIB of the source's size: each checks the
+    // source header (-4 unreadable or short, -7 compressed or a bit count without kernel) and runs
+    // the kernel of its bit count. 1, or 0 with the code set. The colour methods need a search
+    // palette (-8).
+    int QuantizeGray(const BITMAPINFOHEADER* header, const void* pixels, void* result) const;
+    int QuantizeOrdered(const BITMAPINFOHEADER* header, const void* pixels, void* result, const POINT* origin) const;
+    int QuantizeDiffused(const BITMAPINFOHEADER* header, const void* pixels, void* result) const;
+    int QuantizeNearest(const BITMAPINFOHEADER* header, const void* pixels, void* result) const;
+
+    // The kernels, one per method and source form (24 also reads 32 bits, Wide 48 and 64), each
+    // an instantiation of its method's template in quantize_kernels.h. `src` describes the
+    // checked source (its pixels may lie apart from its header), `out` the result of its size.
+    // `phase` is the dither phase of the top-left pixel, 0..3 on each axis.
+    void GrayIndices1(const DibInfo& src, const DibInfo& out) const;
+    void GrayIndices4(const DibInfo& src, const DibInfo& out) const;
+    void GrayIndices8(const DibInfo& src, const DibInfo& out) const;
+    void GrayIndices555(const DibInfo& src, const DibInfo& out) const;
+    void GrayIndices24(const DibInfo& src, const DibInfo& out) const;
+    void GrayIndicesWide(const DibInfo& src, const DibInfo& out) const;
+    void DitherOrdered1(const DibInfo& src, const DibInfo& out, POINT phase) const;
+    void DitherOrdered4(const DibInfo& src, const DibInfo& out, POINT phase) const;
+    void DitherOrdered8(const DibInfo& src, const DibInfo& out, POINT phase) const;
+    void DitherOrdered555(const DibInfo& src, const DibInfo& out, POINT phase) const;
+    void DitherOrdered24(const DibInfo& src, const DibInfo& out, POINT phase) const;
+    void DitherOrderedWide(const DibInfo& src, const DibInfo& out, POINT phase) const;
+    // 1, or 0 with -1 when the two error rows cannot be allocated.
+    int DiffuseErrors1(const DibInfo& src, const DibInfo& out) const;
+    int DiffuseErrors4(const DibInfo& src, const DibInfo& out) const;
+    int DiffuseErrors8(const DibInfo& src, const DibInfo& out) const;
+    int DiffuseErrors555(const DibInfo& src, const DibInfo& out) const;
+    int DiffuseErrors24(const DibInfo& src, const DibInfo& out) const;
+    int DiffuseErrorsWide(const DibInfo& src, const DibInfo& out) const;
+    void MapNearest1(const DibInfo& src, const DibInfo& out) const;
+    void MapNearest4(const DibInfo& src, const DibInfo& out) const;
+    void MapNearest8(const DibInfo& src, const DibInfo& out) const;
+    void MapNearest555(const DibInfo& src, const DibInfo& out) const;
+    void MapNearest24(const DibInfo& src, const DibInfo& out) const;
+    void MapNearestWide(const DibInfo& src, const DibInfo& out) const;
+
+    int32_t grayFlag = 0;
+    int32_t paletteCount = 0;
+    std::unique_ptr<SearchPaletteEntry[]> searchPalette;   // null for the grey engine
+    std::unique_ptr<RGBQUAD[]> outputPalette;
+    ColorCell cells[16][16][16];   // cells[R >> 4][G >> 4][B >> 4]
+};
+
+}  // namespace wx
