@@ -10,20 +10,7 @@
 
 #include "wendax.h"
 #if !defined(_WIN32)
-#include "wendax/softgdi.h"
-
-// The GDI calls this host draws with; libwendax.so implements them (no public header declares
-// them yet).
-extern "C" {
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
-HBRUSH CreateSolidBrush(COLORREF colour);
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
-BOOL DeleteObject(HGDIOBJ object);
-BOOL DeleteDC(HDC dc);
-}
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
-#define BLACKNESS 0x00000042u
+#include "wendax/softgdi.h"   // the printer device the demo prints on
 #endif
 
 namespace {

@@ -29,14 +29,6 @@
 #define WX_PUBLIC
 #else
 #include <wendax/platform.h>
-#ifndef WX_GDI_HANDLE_TYPES
-#define WX_GDI_HANDLE_TYPES
-typedef struct HDC__* HDC; /* the GDI handle types, as the platform header declares them */
-typedef struct HBITMAP__* HBITMAP;
-typedef struct HPALETTE__* HPALETTE;
-typedef struct HBRUSH__* HBRUSH;
-typedef void* HGDIOBJ;
-#endif
 #define WXAPI
 #define WX_PUBLIC __attribute__((visibility("default")))
 #endif

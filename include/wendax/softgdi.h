@@ -28,15 +28,6 @@ WX_PLATFORM_API void FailNthFileIo(int n);
 // injection. The GDI's allocations never take part in FailNthAlloc: a GDI call fails only when
 // FailNthGdiCall says so, so that an allocation sweep over the library sees only its own -1 paths.
 
-#ifndef WX_GDI_HANDLE_TYPES
-#define WX_GDI_HANDLE_TYPES
-typedef struct HDC__* HDC;            // the same declarations as the platform header's GDI section
-typedef struct HBITMAP__* HBITMAP;
-typedef struct HPALETTE__* HPALETTE;
-typedef struct HBRUSH__* HBRUSH;
-typedef void* HGDIOBJ;
-#endif
-
 namespace softgdi {
 
 // A screen of width x height pixels at 8, 16, 24 or 32 bits per pixel, 96 dpi, white at first.
@@ -56,7 +47,10 @@ struct PrinterConfig {
     int printingOffsetResult = 1;
 };
 
-// A printer whose page is a 24-bit surface of pageWidth x pageHeight pixels, white at first.
+// A printer whose page is a 24-bit surface of pageWidth x pageHeight pixels, white at first. As on
+// a real printer, device (0, 0) is the corner of the printable area, which lies at the printing
+// offset on the page, and StretchDIBits marks only the printable area; GetPixel, SetPixel and the
+// fills address the same device pixels without that cut.
 // Null for a page below 1 x 1 or of 2^31 bytes or more. Delete it with DeleteDC.
 WX_PLATFORM_API HDC CreatePrinterDC(const PrinterConfig& config);
 

@@ -178,20 +178,21 @@ TEST_F(DevicesTest, PrinterRecordsEachSendAndRendersItOnItsPage)
     EXPECT_FALSE(softgdi::GetPrinterSend(printer, 2, &send));
     EXPECT_FALSE(softgdi::GetPrinterSend(printer, -1, &send));
 
-    // The page: white but for the 4 x 4 band at device (7, 16), red top-left and bottom-right.
+    // The page: white but for the 4 x 4 band at device (7, 16), which lies at page pixel (10, 20)
+    // (device + the printing offset (3, 4)), red top-left and bottom-right.
     std::vector<uint8_t> page(40 * 60 * 3);
     ASSERT_EQ(softgdi::ReadSurface(printer, 24, page.data(), page.size()), page.size());
     const auto at = [&](int x, int y) {
         const uint8_t* p = &page[(size_t(y) * 40 + x) * 3];
         return RGB(p[2], p[1], p[0]);
     };
-    EXPECT_EQ(at(7, 16), RGB(255, 0, 0));
-    EXPECT_EQ(at(8, 17), RGB(255, 0, 0));
-    EXPECT_EQ(at(9, 16), RGB(0, 0, 0));
-    EXPECT_EQ(at(10, 19), RGB(255, 0, 0));
-    EXPECT_EQ(at(6, 16), RGB(255, 255, 255));
-    EXPECT_EQ(at(7, 20), RGB(255, 255, 255));
-    EXPECT_EQ(at(0, 0), RGB(255, 255, 255)) << "the second send lies off the page";
+    EXPECT_EQ(at(10, 20), RGB(255, 0, 0));
+    EXPECT_EQ(at(11, 21), RGB(255, 0, 0));
+    EXPECT_EQ(at(12, 20), RGB(0, 0, 0));
+    EXPECT_EQ(at(13, 23), RGB(255, 0, 0));
+    EXPECT_EQ(at(9, 20), RGB(255, 255, 255));
+    EXPECT_EQ(at(10, 24), RGB(255, 255, 255));
+    EXPECT_EQ(at(0, 0), RGB(255, 255, 255)) << "the second send lies outside the printable area";
     EXPECT_EQ(GetPixel(printer, 7 + 3, 16 + 4), RGB(255, 0, 0)) << "logical = device + offset";
 
     // A new page is white with an empty record.
@@ -232,12 +233,13 @@ TEST_F(DevicesTest, BandDrawnInPageCoordinatesLandsOnThePage)
     SelectObject(memory, previous);
     DeleteObject(band);
     DeleteDC(memory);
-    // Logical (20, 10) is page pixel (17, 6); band columns 2..3 become page columns 21..24.
+    // Logical (20, 10) is device (17, 6) and so page pixel (20, 10) again: the printing offset
+    // undoes the viewport. Band columns 2..3 become page columns 24..27, rows 1..2 page rows 10..13.
     std::vector<uint8_t> page(40 * 60 * 3);
     ASSERT_EQ(softgdi::ReadSurface(printer, 24, page.data(), page.size()), page.size());
     std::string rows;
-    for (int y = 5; y <= 10; ++y) {
-        for (int x = 16; x <= 26; ++x) rows += page[(size_t(y) * 40 + x) * 3] == 0 ? '#' : '.';
+    for (int y = 9; y <= 14; ++y) {
+        for (int x = 19; x <= 29; ++x) rows += page[(size_t(y) * 40 + x) * 3] == 0 ? '#' : '.';
         rows += '/';
     }
     EXPECT_EQ(rows, ".........../.....####../.....####../.....####../.....####../.........../");

@@ -24,6 +24,7 @@
 // - StretchDIBits returns the DIB's height in rows when it succeeds, also when nothing is visible,
 //   and 0 when it fails, when the source rectangle is empty or lies wholly outside the bitmap.
 //   SetDIBitsToDevice returns the scan lines as GDI counts them (see there).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,7 +42,8 @@ struct Axis {
     int64_t srcStart = 0, srcCount = 0;
     bool srcFlip = false;
     int64_t srcValidBegin = 0, srcValidEnd = 0;   // source positions that exist
-    int64_t surfaceSize = 0;                      // destination positions that exist: 0..size - 1
+    int64_t surfaceBegin = 0;                     // destination positions that exist:
+    int64_t surfaceSize = 0;                      //   surfaceBegin .. surfaceSize - 1
 };
 
 // Normalises a start and a signed extent: a negative extent covers start + extent + 1 .. start.
@@ -63,7 +65,7 @@ public:
 
     bool Build(const Axis& a)
     {
-        begin_ = a.destStart < 0 ? 0 : a.destStart;
+        begin_ = a.destStart < a.surfaceBegin ? a.surfaceBegin : a.destStart;
         end_ = a.destStart + a.destCount > a.surfaceSize ? a.surfaceSize : a.destStart + a.destCount;
         if (end_ <= begin_) {
             end_ = begin_;
@@ -184,10 +186,19 @@ int StretchDIBits(HDC handle, int x, int y, int width, int height, int srcX, int
     Surface& target = dc->Target();
 
     Axis ax, ay;
-    Normalise(dc->DeviceX(x), width, &ax.destStart, &ax.destCount, &ax.destFlip);
-    Normalise(dc->DeviceY(y), height, &ay.destStart, &ay.destCount, &ay.destFlip);
+    Normalise(dc->SurfaceX(x), width, &ax.destStart, &ax.destCount, &ax.destFlip);
+    Normalise(dc->SurfaceY(y), height, &ay.destStart, &ay.destCount, &ay.destFlip);
     ax.surfaceSize = target.width;
     ay.surfaceSize = target.height;
+    const bool printer = dc->OnPrinterPage();
+    if (printer) {
+        // A printer marks only its printable area, which lies at the printing offset on the page.
+        const softgdi::PrinterConfig& c = dc->device->printer;
+        ax.surfaceBegin = c.offsetX;
+        ay.surfaceBegin = c.offsetY;
+        ax.surfaceSize = std::min<int64_t>(target.width, int64_t(c.offsetX) + c.horzRes);
+        ay.surfaceSize = std::min<int64_t>(target.height, int64_t(c.offsetY) + c.vertRes);
+    }
     int64_t start, count;
     bool flip;
     Normalise(srcX, srcWidth, &start, &count, &flip);
@@ -200,7 +211,6 @@ int StretchDIBits(HDC handle, int x, int y, int width, int height, int srcX, int
     if (ax.srcStart >= f.width || ax.srcStart + ax.srcCount <= 0 || top >= f.height || top + count <= 0)
         return 0;   // no pixel of the rectangle is in the bitmap
 
-    const bool printer = !dc->memory && dc->device->kind == DeviceKind::Printer;
     if (printer) {
         const softgdi::PrinterSend send{int(dc->DeviceX(x)), int(dc->DeviceY(y)), width, height, srcX, srcY,
                                         srcWidth, srcHeight, f.bitCount};
@@ -245,11 +255,11 @@ int SetDIBitsToDevice(HDC handle, int x, int y, DWORD width, DWORD height, int s
     source.rowZeroOffset = f.topDown ? -int64_t(source.rowBegin) * stride : (h - 1 - first) * stride;
 
     Axis ax, ay;
-    ax.destStart = dc->DeviceX(x);
+    ax.destStart = dc->SurfaceX(x);
     ax.destCount = width;
     ax.surfaceSize = target.width;
     SetSource(ax, srcX, width, false, 0, f.width);
-    ay.destStart = dc->DeviceY(y);
+    ay.destStart = dc->SurfaceY(y);
     ay.destCount = height;
     ay.surfaceSize = target.height;
     SetSource(ay, rectTop, height, false, source.rowBegin, source.rowEnd);
@@ -272,14 +282,14 @@ BOOL BitBlt(HDC dstHandle, int x, int y, int width, int height, HDC srcHandle, i
     // Equal extents on both sides: a negative one moves both rectangles without flipping.
     Axis ax, ay;
     bool flip;
-    Normalise(dst->DeviceX(x), width, &ax.destStart, &ax.destCount, &flip);
-    Normalise(dst->DeviceY(y), height, &ay.destStart, &ay.destCount, &flip);
+    Normalise(dst->SurfaceX(x), width, &ax.destStart, &ax.destCount, &flip);
+    Normalise(dst->SurfaceY(y), height, &ay.destStart, &ay.destCount, &flip);
     ax.surfaceSize = target.width;
     ay.surfaceSize = target.height;
     int64_t start, count;
-    Normalise(src->DeviceX(srcX), width, &start, &count, &flip);
+    Normalise(src->SurfaceX(srcX), width, &start, &count, &flip);
     SetSource(ax, start, count, false, 0, from.width);
-    Normalise(src->DeviceY(srcY), height, &start, &count, &flip);
+    Normalise(src->SurfaceY(srcY), height, &start, &count, &flip);
     SetSource(ay, start, count, false, 0, from.height);
     if (ax.destCount == 0 || ay.destCount == 0) return TRUE;
 

@@ -24,8 +24,8 @@ void Span(int64_t start, int64_t extent, int64_t* begin, int64_t* end)
 bool PaintRect(DeviceContext& dc, int x, int y, int64_t width, int64_t height, uint32_t value)
 {
     int64_t x0, x1, y0, y1;
-    Span(dc.DeviceX(x), width, &x0, &x1);
-    Span(dc.DeviceY(y), height, &y0, &y1);
+    Span(dc.SurfaceX(x), width, &x0, &x1);
+    Span(dc.SurfaceY(y), height, &y0, &y1);
     FillNative(dc.Target(), x0, y0, x1, y1, value);
     return true;
 }
@@ -34,7 +34,7 @@ bool PaintRect(DeviceContext& dc, int x, int y, int64_t width, int64_t height, u
 bool PixelAt(const DeviceContext& dc, int x, int y, int* deviceX, int* deviceY)
 {
     const Surface& s = dc.Target();
-    const int64_t dx = dc.DeviceX(x), dy = dc.DeviceY(y);
+    const int64_t dx = dc.SurfaceX(x), dy = dc.SurfaceY(y);
     if (dx < 0 || dy < 0 || dx >= s.width || dy >= s.height) return false;
     *deviceX = int(dx);
     *deviceY = int(dy);

@@ -187,6 +187,11 @@ struct DeviceContext : GdiObject {
     // Logical to device coordinates, in 64 bits so that no origin can overflow.
     int64_t DeviceX(int x) const { return int64_t(x) - windowOrg.x + viewportOrg.x; }
     int64_t DeviceY(int y) const { return int64_t(y) - windowOrg.y + viewportOrg.y; }
+    // Where a logical point lies on Target(): a printer's device origin is the corner of its
+    // printable area, which sits at the printing offset on the physical page surface.
+    int64_t SurfaceX(int x) const { return DeviceX(x) + (OnPrinterPage() ? device->printer.offsetX : 0); }
+    int64_t SurfaceY(int y) const { return DeviceY(y) + (OnPrinterPage() ? device->printer.offsetY : 0); }
+    bool OnPrinterPage() const { return !memory && device != nullptr && device->kind == DeviceKind::Printer; }
 };
 
 std::mutex& GdiLock();
