@@ -91,12 +91,18 @@ int GetPhysPageSize(HDC printer, SIZE* out)
     return 1;
 }
 
+// Device pixels to tenths of a millimetre at the printer's resolution.
+static void ToTenthsOfMm(HDC printer, LONG x, LONG y, LONG* outX, LONG* outY)
+{
+    *outX = MulDiv(x, 254, GetDeviceCaps(printer, LOGPIXELSX));
+    *outY = MulDiv(y, 254, GetDeviceCaps(printer, LOGPIXELSY));
+}
+
 int GetPhysPageSizeMM(HDC printer, SIZE* out)
 {
     SIZE pixels;
     if (!GetPhysPageSize(printer, &pixels)) return 0;
-    out->cx = MulDiv(pixels.cx, 254, GetDeviceCaps(printer, LOGPIXELSX));
-    out->cy = MulDiv(pixels.cy, 254, GetDeviceCaps(printer, LOGPIXELSY));
+    ToTenthsOfMm(printer, pixels.cx, pixels.cy, &out->cx, &out->cy);
     return 1;
 }
 
@@ -114,8 +120,7 @@ int GetPrintingOffsetMM(HDC printer, POINT* out)
 {
     POINT pixels;
     if (!GetPrintingOffset(printer, &pixels)) return 0;
-    out->x = MulDiv(pixels.x, 254, GetDeviceCaps(printer, LOGPIXELSX));
-    out->y = MulDiv(pixels.y, 254, GetDeviceCaps(printer, LOGPIXELSY));
+    ToTenthsOfMm(printer, pixels.x, pixels.y, &out->x, &out->y);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32api.h"
+#include "gdi_support.h"
 #include "wendax_test.h"
 
 namespace print_test {
@@ -26,35 +27,13 @@ constexpr uint32_t kBlack = 0;
 // memory DC. Its pixels are what the "printer" received.
 class StandInPrinter {
 public:
-    StandInPrinter(int width, int height) : width_(width), height_(height), stride_(((24 * width + 31) / 32) * 4)
+    StandInPrinter(int width, int height) : section_(24, width, height), width_(width), height_(height)
     {
-        BITMAPINFO info;
-        std::memset(&info, 0, sizeof info);
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<uint8_t*>(bits);
-        dc_ = CreateCompatibleDC(nullptr);
-        if (bitmap_ && dc_) previous_ = SelectObject(dc_, bitmap_);
-        if (bits_) std::memset(bits_, 0xFF, size_t(stride_) * height_);
+        if (section_.bits()) Clear();
     }
-    ~StandInPrinter()
-    {
-        if (dc_) {
-            if (previous_) SelectObject(dc_, previous_);
-            DeleteDC(dc_);
-        }
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    StandInPrinter(const StandInPrinter&) = delete;
-    StandInPrinter& operator=(const StandInPrinter&) = delete;
 
-    bool ok() const { return bitmap_ && bits_ && dc_ && previous_; }
-    HDC dc() const { return dc_; }
+    bool ok() const { return section_.ok(); }
+    HDC dc() const { return section_.dc(); }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -62,28 +41,21 @@ public:
     uint32_t Pixel(int x, int y) const
     {
         GdiFlush();
-        const uint8_t* p = bits_ + size_t(height_ - 1 - y) * stride_ + 3 * size_t(x);
-        return Bgr(p[0], p[1], p[2]);
+        return section_.Pixel24(x, y);
     }
     // Every pixel, top row first, without padding.
     std::vector<uint8_t> Page() const
     {
         GdiFlush();
         std::vector<uint8_t> page;
-        for (int y = 0; y < height_; ++y) {
-            const uint8_t* row = bits_ + size_t(height_ - 1 - y) * stride_;
-            page.insert(page.end(), row, row + 3 * size_t(width_));
-        }
+        for (int y = 0; y < height_; ++y) page.insert(page.end(), section_.Row(y), section_.Row(y) + 3 * size_t(width_));
         return page;
     }
-    void Clear() const { std::memset(bits_, 0xFF, size_t(stride_) * height_); }
+    void Clear() const { section_.Fill(0xFF); }
 
 private:
-    int width_, height_, stride_;
-    HBITMAP bitmap_ = nullptr;
-    uint8_t* bits_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
+    DibSection section_;
+    int width_, height_;
 };
 
 // A record that a host fills itself.
