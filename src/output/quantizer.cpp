@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "frame/alloc.h"
@@ -51,6 +52,23 @@ void PartitionSort(T* elements, int count, const Before& before)
         elements += last + 1;
         count -= last + 1;
     }
+}
+
+// Both palettes of `count` colours, colour i given by colourOf(i) as red, green, blue: the search
+// palette keeps i as its output position. False when either array cannot be allocated.
+template <class ColourOf>
+bool MakePalettes(int count, ColourOf colourOf, std::unique_ptr<SearchPaletteEntry[]>* search,
+                  std::unique_ptr<RGBQUAD[]>* output)
+{
+    *search = NewArray<SearchPaletteEntry>(size_t(count));
+    *output = NewArray<RGBQUAD>(size_t(count));
+    if (!*search || !*output) return false;
+    for (int i = 0; i < count; ++i) {
+        const SearchPaletteEntry c = colourOf(i);
+        (*search)[size_t(i)] = SearchPaletteEntry{c.red, c.green, c.blue, uint8_t(i)};
+        (*output)[size_t(i)] = RGBQUAD{c.blue, c.green, c.red, 0};
+    }
+    return true;
 }
 
 // A palette colour with its squared distance to the current cell's centre, so that a sort
@@ -145,16 +163,15 @@ int CQuantizer::InitFromDevicePalette(HDC device)
     const int count = int(std::min<UINT>(returned, kMaxPaletteCount));
     if (count < 1) return frame::Fail<int>(Err::GdiFailed);
 
-    auto search = NewArray<SearchPaletteEntry>(size_t(count));
-    auto output = NewArray<RGBQUAD>(size_t(count));
-    if (!search || !output) return frame::Fail<int>(Err::OutOfMemory);
-    for (int i = 0; i < count; ++i) {
+    // The flags byte of each entry gives way to its index.
+    const auto entryColour = [&](int i) {
         const PALETTEENTRY& e = entries[size_t(i)];
-        search[size_t(i)] = SearchPaletteEntry{e.peRed, e.peGreen, e.peBlue, uint8_t(i)};   // flags byte -> index
-        output[size_t(i)] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+        return SearchPaletteEntry{e.peRed, e.peGreen, e.peBlue, 0};
+    };
+    if (!MakePalettes(count, entryColour, &searchPalette, &outputPalette)) {
+        Release();
+        return frame::Fail<int>(Err::OutOfMemory);
     }
-    searchPalette = std::move(search);
-    outputPalette = std::move(output);
     paletteCount = count;
     return BuildColorCells();
 }
@@ -162,16 +179,14 @@ int CQuantizer::InitFromDevicePalette(HDC device)
 int CQuantizer::InitBuiltinPalette()
 {
     Release();
-    auto search = NewArray<SearchPaletteEntry>(kBuiltinPaletteSize);
-    auto output = NewArray<RGBQUAD>(kBuiltinPaletteSize);
-    if (!search || !output) return frame::Fail<int>(Err::OutOfMemory);
-    for (int i = 0; i < kBuiltinPaletteSize; ++i) {
+    const auto builtinColour = [](int i) {
         const BuiltinColor& c = kBuiltinPalette[size_t(i)];
-        search[size_t(i)] = SearchPaletteEntry{c.red, c.green, c.blue, uint8_t(i)};
-        output[size_t(i)] = RGBQUAD{c.blue, c.green, c.red, 0};
+        return SearchPaletteEntry{c.red, c.green, c.blue, 0};
+    };
+    if (!MakePalettes(kBuiltinPaletteSize, builtinColour, &searchPalette, &outputPalette)) {
+        Release();
+        return frame::Fail<int>(Err::OutOfMemory);
     }
-    searchPalette = std::move(search);
-    outputPalette = std::move(output);
     paletteCount = kBuiltinPaletteSize;
     return BuildColorCells();
 }
