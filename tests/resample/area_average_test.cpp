@@ -259,7 +259,7 @@ TEST_F(AreaAverageTest, AccumulateAddsOneRowOfTheSpanTimesTheRowWeight)
     EXPECT_EQ(std::vector<uint64_t>(sums48, sums48 + 4), (std::vector<uint64_t>{2080641, 94615, 2162556, 132}));
 }
 
-// ---- the Part's edge cases -----------------------------------------------------------------
+// ---- edge cases --------------------------------------------------------------------------------------
 
 TEST_F(AreaAverageTest, FourByFourToTwoByTwoGivesTruncatedBlockMeans)
 {
