@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -106,6 +107,37 @@ TEST_F(LoadedLibraryTest, GetWXErrorCodeReportsTheCodeOfTheLastCall)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(getCode(), 0);
     GlobalFree(copy);
+}
+
+// The loaded library does real work: a bilinear stretch and a quantization through its exports.
+TEST_F(LoadedLibraryTest, StretchesAndQuantizesThroughTheLoadedLibrary)
+{
+    ASSERT_NE(Library(), nullptr);
+    auto* stretch = Resolve<decltype(StretchDib)>("StretchDib");
+    auto* createEngine = Resolve<decltype(CreateQuantizeEngine)>("CreateQuantizeEngine");
+    auto* quantize = Resolve<decltype(Quantize)>("Quantize");
+    auto* deleteEngine = Resolve<decltype(DeleteQuantizeEngine)>("DeleteQuantizeEngine");
+    ASSERT_TRUE(stretch && createEngine && quantize && deleteEngine);
+
+    // 2 x 2 to 3 x 2, bilinear: the steps are ((2 << 15) - 32768) / 2 = 16384, so the middle column
+    // samples fx = 512 between 0 and 255: (512 * 1024 * 255) >> 20 = 127; the right column is 255.
+    TestDib dib(24, 2, 2);
+    dib.SetRow(0, {0, 0, 0, 255, 255, 255});
+    dib.SetRow(1, {0, 0, 0, 255, 255, 255});
+    const SIZE size{3, 2};
+    ResultDib wide(stretch(dib.dib(), &size, nullptr, 1, nullptr));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide.RowBytes(0, 9), (std::vector<uint8_t>{0, 0, 0, 127, 127, 127, 255, 255, 255}));
+    EXPECT_EQ(wide.RowBytes(1, 9), (std::vector<uint8_t>{0, 0, 0, 127, 127, 127, 255, 255, 255}));
+
+    // The built-in palette: black is index 0, white index 215, by the nearest colour (flags 0).
+    HQENGINE engine = createEngine(nullptr);
+    ASSERT_NE(engine, nullptr);
+    ResultDib indices(quantize(engine, dib.dib(), 0, nullptr));
+    deleteEngine(engine);
+    ASSERT_TRUE(indices);
+    EXPECT_EQ(indices.header()->biBitCount, 8);
+    EXPECT_EQ(indices.RowBytes(0, 2), (std::vector<uint8_t>{0, 215}));
 }
 
 #if !defined(_WIN32)
