@@ -40,12 +40,16 @@ HGLOBAL MakePackedDib(const void* templateHeader, const void* pixels, Head from,
 
     // A block that cannot be addressed cannot be allocated either.
     if (head + uint64_t(pixelBytes) > SIZE_MAX) return frame::Fail<HGLOBAL>(Err::OutOfMemory);
-    GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(head + uint64_t(pixelBytes))));
+    // Every byte of the block is written below (the head zeroed, then copied into; the pixels
+    // copied, whitened or painted by the kernel), so the block need not be zeroed first as well:
+    // for large DIBs that would be a second pass over the pixels.
+    GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE, size_t(head + uint64_t(pixelBytes))));
     if (!block) return frame::Fail<HGLOBAL>(Err::OutOfMemory);
     {
         GlobalLockScope lock(block.get());
         auto* out = static_cast<uint8_t*>(lock.get());
         if (out == nullptr) return frame::Fail<HGLOBAL>(Err::OutOfMemory);
+        std::memset(out, 0, size_t(head));
         // The caller's memory may have changed since the probe: copy what can still be read.
         if (from == Head::HeaderOnly)
             std::memcpy(out, &fields, sizeof fields);   // the rest of the head stays zero
