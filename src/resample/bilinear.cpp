@@ -107,17 +107,6 @@ BilinearKernel KernelFor(int32_t bitCount)
     return entry ? entry->run : nullptr;
 }
 
-// The rectangle checks of both workers: dest ordered, part := dest ∩ part not empty (-4), and a
-// part whose width or height does not fit 32 bits (a dest from INT32_MIN to INT32_MAX) is a size
-// that does not fit (-4) rather than a wrapped one.
-bool CutBilinearPart(const RECT& dest, const RECT& part, RECT* cut)
-{
-    if (!CutPart(dest, part, cut)) return false;
-    if (int64_t(cut->right) - cut->left + 1 > INT32_MAX || int64_t(cut->bottom) - cut->top + 1 > INT32_MAX)
-        return frame::Fail<bool>(Err::BadArgument);
-    return true;
-}
-
 }  // namespace
 
 HGLOBAL StretchDibBilinear(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
@@ -127,7 +116,7 @@ HGLOBAL StretchDibBilinear(const void* dib, const RECT& dest, const RECT& part, 
     GetDibInfo(dib, &src);
     if (!CheckSourceForm(src)) return nullptr;
     RECT cut;
-    if (!CutBilinearPart(dest, part, &cut)) return nullptr;
+    if (!CutPart(dest, part, &cut)) return nullptr;
     OutputDib out;
     if (!out.Make(RectWidth(cut), RectHeight(cut), FilteredBitCount(src.bitCount))) return nullptr;
     const BilinearKernel kernel = KernelFor(src.bitCount);
@@ -144,14 +133,10 @@ HGLOBAL StretchGrayscaleBilinear(const void* dib, const RECT& dest, const RECT& 
     if (!CheckSourceForm(src)) return nullptr;
     if (src.bitCount != 8) return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
     RECT cut;
-    if (!CutBilinearPart(dest, part, &cut)) return nullptr;
+    if (!CutPart(dest, part, &cut)) return nullptr;
     OutputDib out;
     if (!out.Make(RectWidth(cut), RectHeight(cut), 8)) return nullptr;
-    // Blue, green and red of the source's entries (indices past its table read black); the
-    // fourth byte of every entry stays 0.
-    const ColourLookup lookup = BuildColourLookup(src);
-    for (size_t k = 0; k < lookup.size(); ++k)
-        out.info().colourTable[k] = RGBQUAD{lookup[k].rgbBlue, lookup[k].rgbGreen, lookup[k].rgbRed, 0};
+    out.CopyColourTableRgb(src);
     if (!BilinearStretchGray(src, dest, cut, out.info(), progress)) return nullptr;
     return out.Release();
 }

@@ -112,12 +112,7 @@ HGLOBAL StretchGrayscaleFourTap(const void* dib, FourTapTable table, const RECT&
     if (!CutPart(dest, part, &cut)) return nullptr;
     OutputDib out;
     if (!out.Make(RectWidth(cut), RectHeight(cut), 8)) return nullptr;
-    // Blue, green and red of each source entry (at most 256); the reserved bytes and the
-    // entries past the source's count stay 0.
-    const int32_t entries = std::min<int32_t>(std::max<int32_t>(src.colours, 0), out.info().colours);
-    for (int32_t e = 0; e < entries && src.colourTable != nullptr; ++e)
-        out.info().colourTable[e] = RGBQUAD{src.colourTable[e].rgbBlue, src.colourTable[e].rgbGreen,
-                                            src.colourTable[e].rgbRed, 0};
+    out.CopyColourTableRgb(src);
     if (!FourTapStretchGray(src, table, dest, cut, out.info(), progress)) return nullptr;
     return out.Release();
 }

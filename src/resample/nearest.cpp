@@ -153,9 +153,6 @@ HGLOBAL StretchDibNearest(const void* dib, const RECT& dest, const RECT& part, P
     if (!ProbeSource(dib)) return nullptr;
     RECT cut;
     if (!CutPart(dest, part, &cut)) return nullptr;
-    // A part wider or higher than 2^31 - 1 pixels has no DIB of its size.
-    if (int64_t(cut.right) - cut.left >= INT32_MAX || int64_t(cut.bottom) - cut.top >= INT32_MAX)
-        return frame::Fail<HGLOBAL>(Err::BadArgument);
     DibInfo src;
     GetDibInfo(dib, &src);
     if (!CheckSourceForm(src)) return nullptr;

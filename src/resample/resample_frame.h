@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dib/dib_info.h"
@@ -21,12 +22,16 @@ inline bool ProbeSource(const void* dib)
     return false;
 }
 
-// dest must be ordered and part := dest ∩ part must be ordered, else -4.
+// dest must be ordered and part := dest ∩ part must be ordered, else -4. A part wider or higher
+// than 2^31 - 1 pixels (possible for a dest from INT32_MIN to INT32_MAX) has no DIB of its size:
+// -4 too, rather than a width that wraps.
 inline bool CutPart(const RECT& dest, const RECT& part, RECT* cut)
 {
     if (dest.left > dest.right || dest.top > dest.bottom) return frame::Fail<bool>(Err::BadArgument);
     IntersectRectIncl(cut, &dest, &part);
     if (IsRectEmptyIncl(cut)) return frame::Fail<bool>(Err::BadArgument);
+    if (int64_t(cut->right) - cut->left >= INT32_MAX || int64_t(cut->bottom) - cut->top >= INT32_MAX)
+        return frame::Fail<bool>(Err::BadArgument);
     return true;
 }
 
@@ -58,6 +63,16 @@ public:
         return true;
     }
     const DibInfo& info() const { return info_; }
+
+    // Blue, green and red of the source's entries, the reserved byte 0 (the grey workers' table).
+    void CopyColourTableRgb(const DibInfo& src)
+    {
+        const uint32_t entries = std::min(TableEntries(src), TableEntries(info_));
+        for (uint32_t e = 0; e < entries; ++e) {
+            const RGBQUAD& c = src.colourTable[e];
+            info_.colourTable[e] = RGBQUAD{c.rgbBlue, c.rgbGreen, c.rgbRed, 0};
+        }
+    }
 
     // The source's colour-table entries, at most as many as the new table holds; the rest stay 0.
     void CopyColourTable(const DibInfo& src)
