@@ -346,17 +346,10 @@ bool ReduceByAreaAveragePortable(const DibInfo& src, const RECT& dest, const REC
 
 HGLOBAL StretchDibAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    if (!ProbeSource(dib)) return nullptr;
-    DibInfo src;
-    GetDibInfo(dib, &src);
-    RECT cut;
-    if (!CheckSourceForm(src) || !CutPart(dest, part, &cut)) return nullptr;
-    OutputDib out;
-    if (!out.Make(RectWidth(cut), RectHeight(cut), FilteredBitCount(src.bitCount))) return nullptr;
-    const AreaKernel kernel = FindKernel(src.bitCount);
-    if (kernel == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
-    if (!kernel(src, dest, cut, out.info(), progress)) return nullptr;
-    return out.Release();
+    return RunFilteredWorker(dib, dest, part, FindKernel, [&](AreaKernel kernel, const DibInfo& src, const RECT& cut,
+                                                          const DibInfo& out) {
+        return kernel(src, dest, cut, out, progress);
+    });
 }
 
 HGLOBAL StretchGrayscaleAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)

@@ -111,18 +111,10 @@ BilinearKernel KernelFor(int32_t bitCount)
 
 HGLOBAL StretchDibBilinear(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    if (!ProbeSource(dib)) return nullptr;
-    DibInfo src;
-    GetDibInfo(dib, &src);
-    if (!CheckSourceForm(src)) return nullptr;
-    RECT cut;
-    if (!CutPart(dest, part, &cut)) return nullptr;
-    OutputDib out;
-    if (!out.Make(RectWidth(cut), RectHeight(cut), FilteredBitCount(src.bitCount))) return nullptr;
-    const BilinearKernel kernel = KernelFor(src.bitCount);
-    if (kernel == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
-    if (!kernel(src, dest, cut, out.info(), progress)) return nullptr;
-    return out.Release();
+    return RunFilteredWorker(dib, dest, part, KernelFor, [&](BilinearKernel kernel, const DibInfo& src, const RECT& cut,
+                                                         const DibInfo& out) {
+        return kernel(src, dest, cut, out, progress);
+    });
 }
 
 HGLOBAL StretchGrayscaleBilinear(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)

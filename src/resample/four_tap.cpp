@@ -87,17 +87,10 @@ FourTapKernelFn FourTapKernelFor(int32_t bitCount)
 HGLOBAL StretchDibFourTap(const void* dib, FourTapTable table, const RECT& dest, const RECT& part,
                           ProgressCallback progress)
 {
-    if (!ProbeSource(dib)) return nullptr;
-    DibInfo src;
-    GetDibInfo(dib, &src);
-    RECT cut;
-    if (!CheckSourceForm(src) || !CutPart(dest, part, &cut)) return nullptr;
-    OutputDib out;
-    if (!out.Make(RectWidth(cut), RectHeight(cut), FilteredBitCount(src.bitCount))) return nullptr;
-    const FourTapKernelFn kernel = FourTapKernelFor(src.bitCount);
-    if (kernel == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
-    if (!kernel(src, table, dest, cut, out.info(), progress)) return nullptr;
-    return out.Release();
+    return RunFilteredWorker(dib, dest, part, FourTapKernelFor, [&](FourTapKernelFn kernel, const DibInfo& src,
+                                                                const RECT& cut, const DibInfo& out) {
+        return kernel(src, table, dest, cut, out, progress);
+    });
 }
 
 HGLOBAL StretchGrayscaleFourTap(const void* dib, FourTapTable table, const RECT& dest, const RECT& part,
