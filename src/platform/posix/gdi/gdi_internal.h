@@ -207,6 +207,19 @@ DeviceContext* LookupDc(HDC dc);
 void Select(GdiObject* object);
 void Deselect(GdiObject* object);
 
+// Puts `object` into a DC's slot (bitmap, brush or palette), selecting it and deselecting the one
+// it displaces; returns the displaced object's handle.
+template <class T>
+uintptr_t Reselect(T*& slot, T* object)
+{
+    T* previous = slot;
+    const uintptr_t previousHandle = previous->handle;
+    slot = object;
+    Select(object);
+    Deselect(previous);
+    return previousHandle;
+}
+
 // The stock objects, made on first use; null only when that first allocation fails.
 Bitmap* StockBitmap();
 Brush* StockBrush(int which);

@@ -310,22 +310,12 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
     if (auto* bitmap = static_cast<Bitmap*>(Lookup(object, Kind::Bitmap))) {
         // Bitmaps go into memory DCs only, and into one at a time, except the stock bitmap.
         if (!dc->memory) return nullptr;
-        Bitmap* previous = dc->bitmap;
-        if (bitmap == previous) return object;
+        if (bitmap == dc->bitmap) return object;
         if (bitmap->selections > 0 && !bitmap->stock) return nullptr;
-        const uintptr_t previousHandle = previous->handle;
-        dc->bitmap = bitmap;
-        Select(bitmap);
-        Deselect(previous);
-        return reinterpret_cast<HGDIOBJ>(previousHandle);
+        return reinterpret_cast<HGDIOBJ>(Reselect(dc->bitmap, bitmap));
     }
     if (auto* brush = static_cast<Brush*>(Lookup(object, Kind::Brush))) {
-        Brush* previous = dc->brush;
-        const uintptr_t previousHandle = previous->handle;
-        dc->brush = brush;
-        Select(brush);
-        Deselect(previous);
-        return reinterpret_cast<HGDIOBJ>(previousHandle);
+        return reinterpret_cast<HGDIOBJ>(Reselect(dc->brush, brush));
     }
     return nullptr;   // palettes go through SelectPalette; DCs and unknown handles are refused
 }

@@ -114,12 +114,7 @@ HPALETTE SelectPalette(HDC handle, HPALETTE paletteHandle, BOOL)
     DeviceContext* dc = LookupDc(handle);
     auto* palette = static_cast<Palette*>(Lookup(paletteHandle, Kind::Palette));
     if (dc == nullptr || palette == nullptr) return nullptr;
-    Palette* previous = dc->palette;
-    const uintptr_t previousHandle = previous->handle;
-    dc->palette = palette;
-    Select(palette);
-    Deselect(previous);
-    return reinterpret_cast<HPALETTE>(previousHandle);
+    return reinterpret_cast<HPALETTE>(Reselect(dc->palette, palette));
 }
 
 UINT RealizePalette(HDC handle)
