@@ -141,6 +141,63 @@ WX_PUBLIC void WXAPI DeleteQuantizeEngine(HQENGINE engine);
  * -8 for an engine without palette, -1 when the result cannot be made (a top-down source too). */
 WX_PUBLIC HGLOBAL WXAPI Quantize(HQENGINE engine, const void* dib, int flags, const POINT* origin);
 
+/* ---- device output ------------------------------------------------------------------------- */
+
+/* Drawing a packed DIB on a device context: the whole DIB is mapped onto `dst` (device pixels,
+ * inclusive) and only its part inside `clip` (null = all of `dst`) is resampled and drawn.
+ * `flags` (OutputFlags) picks the resampling by its first set bit of 2 four-tap sharp, 1 bilinear,
+ * 4 area average (the DIB larger than dst in both axes), 8 four-tap smooth (nearest neighbour when
+ * compositing); none of them: nearest neighbour. With a quantize engine the picture is mapped onto
+ * its palette: 16 ordered dither, 32 error diffusion, neither the nearest colour.
+ * The fourth byte of a 32-bit pixel (the fourth word of a 64-bit one) is transparency: 0 opaque,
+ * 255 (16383) transparent; flag 0x10000 reverses that. A part wholly transparent is not drawn, one
+ * wholly opaque is copied, one of mixed alpha is blended over what the device shows. -4 for a
+ * null device, DIB or dst, an unreadable DIB header or clip, or a top-down DIB; -6 when a GDI
+ * call fails; the codes of the resampling otherwise. */
+
+/* 9: draws the visible part in one piece. 1 also when nothing is to be drawn. */
+WX_PUBLIC BOOL WXAPI OutputDIB(HDC device, const void* dib, const RECT* dst, const RECT* clip, DWORD flags,
+                               HQENGINE engine);
+
+/* 61: the same in square tiles of `tileSide` pixels (below 1: one tile), each choosing its own
+ * way; the OR of the tiles' results (0 when no tile is drawn, 1 for an empty visible part). */
+WX_PUBLIC BOOL WXAPI OutputDIB2(HDC device, const void* dib, const RECT* dst, const RECT* clip, DWORD flags,
+                                int tileSide, HQENGINE engine);
+
+/* 64: resamples the visible part to the destination's scale first (by StretchDib's rule: the first
+ * set bit of 1, 2, 4, 8), fades it through an output mask (0 = none), then draws it in tiles; the
+ * per-tile drawing takes the low byte of `flags` again. */
+WX_PUBLIC BOOL WXAPI OutputDIB3(HDC device, const void* dib, const RECT* dst, const RECT* clip, DWORD flags,
+                                int tileSide, HGLOBAL mask, HQENGINE engine);
+
+/* 11: draws the DIB onto dst choosing the resampling from the scale (enlarging: four-tap sharp;
+ * under half in both axes: area average; smaller in both: bilinear; else nearest neighbour), with
+ * ordered dither through the halftone palette on a palette device. */
+WX_PUBLIC BOOL WXAPI DrawBitmap(HDC device, const void* dib, const RECT* dst);
+
+/* ---- output masks ------------------------------------------------------------------------- */
+
+/* A mask block fades a picture drawn by OutputDIB3 toward `color` wherever its 8-bit mask image
+ * says so: mask value 255 shows the picture, 0 leaves a share of level / 255 of it (the rest is
+ * the colour); `invert` swaps the two ends. The mask image's pixel values, not its colours, are
+ * the mask; it is resampled like the picture. With `copy` the block keeps its own copy of the
+ * image, else it borrows the caller's, which must then live and stay unchanged as long as the
+ * block uses it. The handle is a global-memory handle. */
+
+/* 65: a new mask block; the image may be null. -1 when the block cannot be made; when the copy
+ * fails the handle comes back without an image and the code says why. */
+WX_PUBLIC HGLOBAL WXAPI CreateMaskHandle(const void* maskDib, COLORREF color, int level, BOOL invert, BOOL copy);
+
+/* 66: changes a mask block: a readable image replaces the old one (a null one keeps it), the
+ * colour and invert flag are always replaced, the level only when it is 0 or more. -4 for a
+ * handle that cannot be locked. */
+WX_PUBLIC BOOL WXAPI SetMaskInfo(HGLOBAL mask, const void* maskDib, COLORREF color, int level, BOOL invert,
+                                 BOOL copy);
+
+/* 67: frees a mask block and its own copy of the image (a borrowed image is left alone): 0 when
+ * freed, the handle itself when freeing fails, 0 with -4 for a handle that cannot be locked. */
+WX_PUBLIC HGLOBAL WXAPI DeleteMaskHandle(HGLOBAL mask);
+
 /* ---- print job ----------------------------------------------------------------------------- */
 
 /* A page is printed band by band: SetPrinterInfo (or the host) describes the printer, BeginPrint

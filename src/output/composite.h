@@ -1,0 +1,39 @@
+// composite.h: drawing 32- and 64-bit DIBs of mixed alpha: what the device shows under the
+// visible part is read back, the DIB is resampled onto the destination and blended over it by
+// its alpha, and the blend is drawn back.
+#pragma once
+
+#include "output/device_output.h"
+#include "platform/win32api.h"
+
+namespace wx {
+
+// The draw routine for mixed alpha (see DrawRoutine).
+BOOL DrawDibComposited(HDC device, const BITMAPINFOHEADER* dib, const RECT* dst, const RECT* clip, DWORD flags,
+                       const CQuantizer* engine);
+
+// The logical palette of a DIB's colour table (biClrUsed entries, or 2^bits up to 8 bits); 0 for
+// a DIB without one, 0 with -1 when it cannot be allocated.
+HPALETTE CreateDibPalette(const BITMAPINFOHEADER* dib);
+
+// A 24-bit packed DIB of the device's pixels inside `rect` (inclusive), unlocked; 0 with -1 (no
+// DIB section), -2 (no memory device context), -6 (the copy failed) or the code of the new DIB.
+HGLOBAL CaptureDeviceRect(HDC device, const RECT* rect);
+
+// The compositors: the source DIB mapped onto `dst`, blended over `background` (a locked 24-bit
+// DIB covering `part` of the device one to one). 1, or 0 with -1 when the column table cannot be
+// allocated.
+BOOL CompositeBicubic32(BITMAPINFOHEADER* background, const BITMAPINFOHEADER* source, const RECT* dst,
+                        const RECT* part, BOOL reverse);
+BOOL CompositeBicubic64(BITMAPINFOHEADER* background, const BITMAPINFOHEADER* source, const RECT* dst,
+                        const RECT* part, BOOL reverse);
+BOOL CompositeBilinear32(BITMAPINFOHEADER* background, const BITMAPINFOHEADER* source, const RECT* dst,
+                         const RECT* part, BOOL reverse);
+BOOL CompositeBilinear64(BITMAPINFOHEADER* background, const BITMAPINFOHEADER* source, const RECT* dst,
+                         const RECT* part, BOOL reverse);
+BOOL CompositeNearest32(BITMAPINFOHEADER* background, const BITMAPINFOHEADER* source, const RECT* dst,
+                        const RECT* part, BOOL reverse);
+BOOL CompositeNearest64(BITMAPINFOHEADER* background, const BITMAPINFOHEADER* source, const RECT* dst,
+                        const RECT* part, BOOL reverse);
+
+}  // namespace wx
