@@ -120,6 +120,21 @@ bool Transfer(Surface& destination, const SourcePixels& source, const Axis& ax, 
     Converter convert;
     AxisMap columns, rows;
     if (!convert.Init(source, destination) || !columns.Build(ax) || !rows.Build(ay)) return false;
+    const bool oneToOne = ax.destCount == ax.srcCount && ay.destCount == ay.srcCount && !ax.destFlip &&
+                          !ax.srcFlip && !ay.destFlip && !ay.srcFlip;
+    if (oneToOne && convert.CopiesBytes()) {
+        // Equal extents and formats: each row's pixels inside the bitmap are one run of bytes.
+        int64_t p0 = columns.begin(), p1 = columns.end();
+        while (p0 < p1 && columns.first(p0) > columns.last(p0)) ++p0;
+        while (p1 > p0 && columns.first(p1 - 1) > columns.last(p1 - 1)) --p1;
+        const size_t pixelBytes = size_t(destination.bitCount) / 8;
+        for (int64_t q = rows.begin(); q < rows.end() && p0 < p1; ++q) {
+            if (rows.first(q) > rows.last(q)) continue;
+            std::memcpy(destination.Row(int(q)) + size_t(p0) * pixelBytes,
+                        source.Row(rows.first(q)) + size_t(columns.first(p0)) * pixelBytes, size_t(p1 - p0) * pixelBytes);
+        }
+        return true;
+    }
     for (int64_t q = rows.begin(); q < rows.end(); ++q) {
         const int y0 = rows.first(q), y1 = rows.last(q);
         if (y0 > y1) continue;

@@ -113,6 +113,8 @@ public:
     // False when its lookup cannot be allocated.
     bool Init(const SourcePixels& source, const Surface& destination);
     uint32_t operator()(uint32_t value);
+    // True when every value passes unchanged between equal bit counts above 8, byte for byte.
+    bool CopiesBytes() const { return mode_ == Mode::Copy; }
 
 private:
     uint32_t FromColour(Rgb c);
