@@ -12,7 +12,8 @@ class CQuantizer;
 // device point `at`. With an engine the picture is first quantized (flags and dither origin
 // passed on); when that fails the picture is drawn as it is and the quantizer's code stands.
 // A picture with a colour table is drawn with its palette selected and realised, the previous
-// palette restored after. 1, or 0 with -6 when the copy to the device fails.
+// palette restored after. 1, or 0 when the copy to the device fails: with -6, unless an earlier
+// step of the draw has set a code, which then stands.
 BOOL DrawPicture(HDC device, HGLOBAL picture, POINT at, DWORD flags, const CQuantizer* engine, POINT ditherOrigin);
 
 }  // namespace wx
