@@ -1,8 +1,11 @@
 // demo.cpp: an example host. It makes packed DIBs, converts and crops them through the library,
-// prints an A4 test page band by band, plain and dithered through a quantize engine, and writes
-// every result as a .bmp file (a 14-byte file header followed by the packed DIB).
+// draws an image with a soft alpha edge over a patterned background with every resampling method
+// and through an output mask, prints an A4 test page band by band, plain and dithered through a
+// quantize engine, and writes every result as a .bmp file (a 14-byte file header followed by the
+// packed DIB).
 //
 //   wendax_demo OUTPUT_FOLDER
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -138,6 +141,116 @@ BOOL WXAPI DrawChart(HDC dc, const RECT* page, const RECT* band, LPARAM)
         }
     }
     return TRUE;
+}
+
+// ---- drawing with alpha ----------------------------------------------------------------------
+
+// A 24-bit canvas: a DIB section selected into a memory DC, painted with a checkerboard.
+struct Canvas {
+    DibHeader info;
+    void* bits = nullptr;
+    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ previous = nullptr;
+
+    Canvas(int width, int height) : info(Describe(width, height, 24))
+    {
+        bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        if (bitmap && dc) previous = SelectObject(dc, bitmap);
+        if (!previous) return;
+        const RECT all{0, 0, width - 1, height - 1};
+        for (int y = 0; y < height; y += 16)
+            for (int x = 0; x < width; x += 16)
+                Fill(dc, all, RECT{x, y, x + 15, y + 15}, (x / 16 + y / 16) % 2 ? RGB(70, 70, 90) : RGB(225, 225, 210));
+    }
+    ~Canvas()
+    {
+        if (previous) SelectObject(dc, previous);
+        if (dc) DeleteDC(dc);
+        if (bitmap) DeleteObject(bitmap);
+    }
+    bool ok() const { return previous != nullptr; }
+    void Save(const char* name)
+    {
+        GdiFlush();
+        ::Save(CreateDib(reinterpret_cast<BITMAPINFO*>(&info), bits), name);
+    }
+};
+
+// Draws a 32-bit picture whose alpha (transparency: 0 opaque, 255 clear) rises over a soft ring
+// around an ellipse, scaled onto a checkerboard once per resampling method, then once more through
+// an output mask that fades it toward dark blue from left to right.
+void DrawWithAlpha()
+{
+    const int width = 200, height = 150;
+    DibHeader picture = Describe(width, height, 32);
+    std::vector<BYTE> pixels(size_t(Stride(width, 32)) * height);
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = pixels.data() + size_t(height - 1 - y) * Stride(width, 32);
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x - width / 2.0) / (width * 0.4), dy = (y - height / 2.0) / (height * 0.4);
+            const double r = std::sqrt(dx * dx + dy * dy);   // 1 on the ellipse
+            const double clear = r < 0.8 ? 0.0 : r > 1.0 ? 1.0 : (r - 0.8) / 0.2;
+            row[4 * x + 0] = BYTE(255 - x);
+            row[4 * x + 1] = BYTE(y * 255 / (height - 1));
+            row[4 * x + 2] = BYTE(x * 255 / (width - 1));
+            row[4 * x + 3] = BYTE(std::lround(clear * 255));
+        }
+    }
+    HGLOBAL dib = CreateDib(reinterpret_cast<BITMAPINFO*>(&picture), pixels.data());
+    if (dib == nullptr) {
+        std::printf("  the alpha picture cannot be made, error code %d\n", GetWXErrorCode());
+        ++failures;
+        return;
+    }
+    const void* image = GlobalLock(dib);
+    struct Method {
+        DWORD flags;
+        const char* name;
+        RECT dst;   // area average only reduces
+    };
+    const RECT larger{10, 10, 309, 234}, smaller{60, 50, 179, 139};
+    const Method methods[] = {
+        {0, "alpha_nearest.bmp", larger},     {1, "alpha_bilinear.bmp", larger},
+        {2, "alpha_bicubic.bmp", larger},     {8, "alpha_smooth.bmp", larger},
+        {4, "alpha_area_average.bmp", smaller},
+    };
+    for (const Method& m : methods) {
+        Canvas canvas(320, 244);
+        if (!canvas.ok() || !OutputDIB(canvas.dc, image, &m.dst, nullptr, m.flags, nullptr)) {
+            std::printf("  %-24s failed, error code %d\n", m.name, GetWXErrorCode());
+            ++failures;
+            continue;
+        }
+        canvas.Save(m.name);
+    }
+
+    // The mask: grey values 255 (picture) at the left to 0 (mask colour) at the right.
+    DibHeader ramp = Describe(64, 8, 8);
+    for (int i = 0; i < 256; ++i) ramp.colours[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    std::vector<BYTE> levels(size_t(Stride(64, 8)) * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) levels[size_t(y) * Stride(64, 8) + x] = BYTE(255 - x * 255 / 63);
+    HGLOBAL mask = CreateMaskHandle(nullptr, RGB(20, 30, 110), 48, FALSE, FALSE);
+    HGLOBAL maskImage = CreateDib(reinterpret_cast<BITMAPINFO*>(&ramp), levels.data());
+    Canvas canvas(320, 244);
+    const bool masked = mask && maskImage && canvas.ok() &&
+                        SetMaskInfo(mask, GlobalLock(maskImage), RGB(20, 30, 110), 48, FALSE, TRUE) &&
+                        OutputDIB3(canvas.dc, image, &larger, nullptr, 1, 64, mask, nullptr);
+    if (masked) {
+        canvas.Save("alpha_bilinear_masked.bmp");
+    } else {
+        std::printf("  %-24s failed, error code %d\n", "alpha_bilinear_masked.bmp", GetWXErrorCode());
+        ++failures;
+    }
+    if (maskImage) {
+        GlobalUnlock(maskImage);
+        GlobalFree(maskImage);
+    }
+    if (mask) DeleteMaskHandle(mask);
+    GlobalUnlock(dib);
+    GlobalFree(dib);
 }
 
 int bandsPrinted = 0;
@@ -297,6 +410,7 @@ int main(int argc, char** argv)
         GlobalFree(five);
     }
 
+    DrawWithAlpha();
     PrintChart();
 
     if (failures) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling and the quantize
-# benchmarks (what `make bench` does). Extra arguments go to both benchmark programs (e.g.
-# --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
+# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, the quantize
+# and the device-output benchmarks (what `make bench` does). Extra arguments go to every benchmark
+# program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
 #
 # Every case runs single-threaded (OpenCV with cv::setNumThreads(1); pixman has one thread), five
 # repetitions of Google Benchmark, and the table takes the medians, in wall time. Google Benchmark's
@@ -50,6 +50,12 @@
 # colour. The naive loop differs only where the cell index's candidate order settles a tie or its
 # stopping rule left the nearest colour out; Pillow's colour lookup is coarser, not exact.
 #
+# The device-output section: bench/output_bench.cpp (JSON in build/bench/output_bench.json) times
+# OutputDIB of a 32-bit 2000 x 1500 noise DIB (every alpha value, so every pixel is blended) onto a
+# 1920 x 1080 memory DC holding a 24-bit DIB section, per resampling flag, beside a plain loop that
+# blends 1920 x 1080 source pixels one to one over the canvas: the memory-bandwidth floor of the
+# work. Columns: flags, ms, output Mpix/s, and the time over the floor's.
+#
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
 set -euo pipefail
@@ -59,6 +65,7 @@ DIR=$ROOT/build/bench
 JSON=$DIR/resample_bench.json
 QUANTIZE_JSON=$DIR/quantize_bench.json
 PILLOW_JSON=$DIR/quantize_pillow.json
+OUTPUT_JSON=$DIR/output_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -92,7 +99,8 @@ build() {
     # RelWithDebInfo: -O2, as the library ships; no tests or examples, so no GoogleTest is needed.
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
-    cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench
+    cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
+        wendax_output_bench
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -257,6 +265,56 @@ sys.exit(1 if failed else 0)
 EOF
 }
 
+# Reads the device-output benchmarks' JSON and prints the output table described at the top.
+output_table() {
+    "$PYTHON" - "$OUTPUT_JSON" <<'EOF'
+import json, sys
+
+CASES = [("nearest", "nearest (0)"), ("bilinear", "bilinear (1)"), ("bicubic", "sharp four-tap (2)"),
+         ("smooth", "smooth four-tap (8)"), ("area_average", "area average (4)")]
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+runs, repetitions = {}, set()
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).partition("/")[2]
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        repetitions.add(b.get("repetitions"))
+
+def ms(v): return f"{v:.{3 if v < 1 else 2 if v < 10 else 1 if v < 100 else 0}f}"
+def mpix(pixels, v): return f"{pixels / (v * 1e3):.0f}"
+floor = runs.get("blend_floor")
+rows = []
+for name, label in CASES + [("blend_floor", "plain blend loop, 1:1 (floor)")]:
+    r = runs.get(name)
+    if r is None:
+        continue
+    if isinstance(r, str):
+        rows.append([label, r, "", ""])
+        continue
+    ratio = f"{r[0] / floor[0]:.2f}" if isinstance(floor, tuple) else ""
+    rows.append([label, ms(r[0]), mpix(r[1], r[0]), ratio])
+if not rows:
+    sys.exit(0)
+
+def show(header, right, body):
+    widths = [max(len(str(r[i])) for r in [header] + body) for i in range(len(header))]
+    cell = lambda v, i: str(v).rjust(widths[i]) if right[i] else str(v).ljust(widths[i])
+    print("| " + " | ".join(cell(h, i) for i, h in enumerate(header)) + " |")
+    print("|" + "|".join(("-" * (w + 1) + ":") if right[i] else "-" * (w + 2) for i, w in enumerate(widths)) + "|")
+    for r in body:
+        print("| " + " | ".join(cell(v, i) for i, v in enumerate(r)) + " |")
+
+print()
+print(f"OutputDIB, 32-bit 2000x1500 of mixed alpha onto a 1920x1080 24-bit memory DC: medians of "
+      f"{' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+print()
+show(["flags", "ms", "Mpix/s", "/ floor"], [False, True, True, True], rows)
+sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+EOF
+}
+
 main() {
     install_missing
     build
@@ -270,6 +328,9 @@ main() {
         "$PYTHON" "$ROOT/bench/quantize_pillow.py" "$DIR" "$PILLOW_JSON"
         quantize_table || failed=1
     fi
+    "$DIR/bench/wendax_output_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$OUTPUT_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $OUTPUT_JSON ]]; then output_table || failed=1; fi
     return "$failed"
 }
 

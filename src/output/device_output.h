@@ -43,12 +43,18 @@ bool MapPartToSource(const BITMAPINFOHEADER* dib, const RECT* dst, const RECT* p
 DrawRoutine ChooseAlphaRoutine32(const BITMAPINFOHEADER* dib, const RECT* source, DWORD flags);
 DrawRoutine ChooseAlphaRoutine64(const BITMAPINFOHEADER* dib, const RECT* source, DWORD flags);
 
-// Square tiles of side `tileSide` over the ordered rectangle `visible`; a side below 1 becomes the
-// larger of its width and height (written back). Columns and rows in 64 bits.
+// DrawBitmap's resampling for a destination of width x height and an image of imageWidth x
+// imageHeight: enlarging in either axis four-tap sharp, under half in both area average, smaller in
+// both bilinear, else (equal in an axis) nearest neighbour.
+DWORD ChooseBitmapMethod(int64_t width, int64_t height, int64_t imageWidth, int64_t imageHeight);
+
+// Square tiles of side `tileSide` over `visible`; a side below 1 becomes the larger of its width
+// and height (written back). In 64 bits, as a visible part may span more than 2^31 pixels. An
+// empty part has no tiles (and its side is left alone).
 struct TileGrid {
     int64_t columns;
     int64_t rows;
 };
-TileGrid CountTiles(const RECT* visible, int* tileSide);
+TileGrid CountTiles(const RECT* visible, int64_t* tileSide);
 
 }  // namespace wx
