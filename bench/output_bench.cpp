@@ -4,8 +4,8 @@
 // memory-bandwidth floor: a plain loop that blends 1920 x 1080 source pixels one to one over the
 // same canvas with the same arithmetic and nothing else.
 //
-// Names are "output_32/<method>" and "output_32/blend_floor"; items are output pixels, so
-// items_per_second reads as pixels per second.
+// Names are "output_32/<method>" and "output_32/blend_floor"; the counter "pixels" is the output
+// pixels of one iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -69,15 +69,16 @@ void Output(benchmark::State& state, DWORD flags)
         state.SkipWithError("no canvas");
         return;
     }
+    const bench::NoiseDib& source = Source();   // made before the clock runs
     const RECT dst{0, 0, kWidth - 1, kHeight - 1};
     for (auto _ : state) {
-        if (!OutputDIB(canvas.dc(), Source().dib(), &dst, nullptr, flags, nullptr)) {
+        if (!OutputDIB(canvas.dc(), source.dib(), &dst, nullptr, flags, nullptr)) {
             state.SkipWithError("OutputDIB failed");
             return;
         }
         GdiFlush();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+    state.counters["pixels"] = double(int64_t(kWidth) * kHeight);
 }
 
 // Source pixel (x, y) of the DIB's top-left 1920 x 1080 over canvas pixel (x, y): the background
@@ -101,7 +102,7 @@ void BlendFloor(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+    state.counters["pixels"] = double(int64_t(kWidth) * kHeight);
 }
 
 BENCHMARK_CAPTURE(Output, nearest, DWORD(0))->Name("output_32/nearest")->Unit(benchmark::kMillisecond);

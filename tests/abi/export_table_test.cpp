@@ -4,6 +4,7 @@
 // must resolve by name and by ordinal to one address. On posix libwendax.so is opened with
 // dlopen and every export resolves by its plain name (ELF has no ordinals). This executable does
 // not link the library's objects statically, so each address comes from the shared library.
+#include "gdi_support.h"
 #include "wendax_test.h"
 
 #include <cstring>
@@ -138,6 +139,28 @@ TEST_F(LoadedLibraryTest, StretchesAndQuantizesThroughTheLoadedLibrary)
     ASSERT_TRUE(indices);
     EXPECT_EQ(indices.header()->biBitCount, 8);
     EXPECT_EQ(indices.RowBytes(0, 2), (std::vector<uint8_t>{0, 215}));
+}
+
+// Drawing through the loaded library: a 32-bit DIB of mixed alpha blended over a white memory DC.
+TEST_F(LoadedLibraryTest, DrawsThroughTheLoadedLibrary)
+{
+    ASSERT_NE(Library(), nullptr);
+    auto* output = Resolve<decltype(OutputDIB)>("OutputDIB");
+    ASSERT_NE(output, nullptr);
+    DibSection canvas(24, 3, 2);
+    ASSERT_TRUE(canvas.ok());
+    canvas.Fill(0xFF);
+    // Alpha 0 shows the DIB; alpha 128 weighs the white device by 129 / 256: (255 x 129) >> 8 = 128.
+    TestDib dib(32, 2, 2);
+    for (int y = 0; y < 2; ++y) dib.SetRow(y, {10, 20, 30, 0, 0, 0, 0, 128});
+    const RECT dst{1, 0, 2, 1};
+    EXPECT_EQ(output(canvas.dc(), dib.dib(), &dst, nullptr, 0, nullptr), TRUE);
+    GdiFlush();
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(canvas.Pixel24(0, y), 0xFFFFFFu);
+        EXPECT_EQ(canvas.Pixel24(1, y), 10u | 20u << 8 | 30u << 16);
+        EXPECT_EQ(canvas.Pixel24(2, y), 0x808080u);
+    }
 }
 
 #if !defined(_WIN32)
