@@ -105,8 +105,10 @@ build() {
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
 table() {
-    "$PYTHON" - "$JSON" <<'EOF'
+    "$PYTHON" - "$JSON" "$ROOT/bench" <<'EOF'
 import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
 
 SIZES = {"reduce": "4000x3000 -> 1000x750", "enlarge": "640x480 -> 2560x1920"}
 METHODS = {"nearest": "nearest", "bilinear": "bilinear", "sharp": "sharp four-tap",
@@ -118,7 +120,6 @@ PEERS = {  # our method -> the peers doing the same work
     "smooth": [("opencv_cubic", "OpenCV CUBIC")],
     "area": [("opencv_area", "OpenCV AREA")],
 }
-TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 runs = {}   # "group/side_method" -> (ms, pixels) or an error message
 order, repetitions = [], set()
@@ -134,8 +135,6 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if name not in order:
         order.append(name)
 
-def ms(v): return f"{v:.{3 if v < 1 else 2 if v < 10 else 1 if v < 100 else 0}f}"   # about 3 digits
-def mpix(pixels, v): return f"{pixels / (v * 1e3):.0f}"
 
 rows, pairs = [], []
 failed = any(isinstance(r, str) for r in runs.values())
@@ -166,13 +165,6 @@ for name in order:
     else:
         rows.append([case, r, peer_cell, "", ""])
 
-def show(header, right, body):
-    widths = [max(len(str(r[i])) for r in [header] + body) for i in range(len(header))]
-    cell = lambda v, i: str(v).rjust(widths[i]) if right[i] else str(v).ljust(widths[i])
-    print("| " + " | ".join(cell(h, i) for i, h in enumerate(header)) + " |")
-    print("|" + "|".join(("-" * (w + 1) + ":") if right[i] else "-" * (w + 2) for i, w in enumerate(widths)) + "|")
-    for r in body:
-        print("| " + " | ".join(cell(v, i) for i, v in enumerate(r)) + " |")
 
 print()
 print(f"Medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
@@ -187,8 +179,10 @@ EOF
 
 # Reads the quantize benchmarks' JSON and Pillow's and prints the quantize table described at the top.
 quantize_table() {
-    "$PYTHON" - "$QUANTIZE_JSON" "$PILLOW_JSON" <<'EOF'
+    "$PYTHON" - "$QUANTIZE_JSON" "$PILLOW_JSON" "$ROOT/bench" <<'EOF'
 import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
 
 CASES = [("ordered", "ordered dither"), ("diffusion", "error diffusion"), ("nearest", "nearest colour")]
 PEERS = {  # our method -> (peer, label): "naive_*" from our program, "pillow_*" from Pillow's JSON
@@ -196,7 +190,6 @@ PEERS = {  # our method -> (peer, label): "naive_*" from our program, "pillow_*"
     "diffusion": [("pillow_floydsteinberg", "Pillow FLOYDSTEINBERG")],
     "nearest": [("pillow_none", "Pillow NONE"), ("naive_nearest", "naive 256-colour loop")],
 }
-TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 runs, medians, repetitions = {}, {}, set()   # "side_method" -> (ms, pixels) or an error message
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -211,8 +204,6 @@ pillow = json.load(open(sys.argv[2]))
 for name, case in pillow["cases"].items():
     runs["pillow_" + name] = (case["ms"], case["pixels"]) if "ms" in case else "failed: " + case["error"]
 
-def ms(v): return f"{v:.{3 if v < 1 else 2 if v < 10 else 1 if v < 100 else 0}f}"   # about 3 digits
-def mpix(pixels, v): return f"{pixels / (v * 1e3):.0f}"
 
 rows, notes = [], []
 failed = any(isinstance(r, str) for r in runs.values())
@@ -243,13 +234,6 @@ if "differ" in none:
     notes.append(f"Pillow NONE against our nearest colour: {none['differ']} of {none['pixels']} pixels differ "
                  f"({100 * none['differ'] / none['pixels']:.1f} %).")
 
-def show(header, right, body):
-    widths = [max(len(str(r[i])) for r in [header] + body) for i in range(len(header))]
-    cell = lambda v, i: str(v).rjust(widths[i]) if right[i] else str(v).ljust(widths[i])
-    print("| " + " | ".join(cell(h, i) for i, h in enumerate(header)) + " |")
-    print("|" + "|".join(("-" * (w + 1) + ":") if right[i] else "-" * (w + 2) for i, w in enumerate(widths)) + "|")
-    for r in body:
-        print("| " + " | ".join(cell(v, i) for i, v in enumerate(r)) + " |")
 
 runs_of_pillow = max((c.get("runs", 0) for c in pillow["cases"].values()), default=0)
 print()
@@ -267,12 +251,13 @@ EOF
 
 # Reads the device-output benchmarks' JSON and prints the output table described at the top.
 output_table() {
-    "$PYTHON" - "$OUTPUT_JSON" <<'EOF'
+    "$PYTHON" - "$OUTPUT_JSON" "$ROOT/bench" <<'EOF'
 import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
 
 CASES = [("nearest", "nearest (0)"), ("bilinear", "bilinear (1)"), ("bicubic", "sharp four-tap (2)"),
-         ("smooth", "smooth four-tap (8)"), ("area_average", "area average (4)")]
-TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+         ("smooth", "8 (nearest when compositing)"), ("area_average", "area average (4)")]
 runs, repetitions = {}, set()
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     name = b.get("run_name", b["name"]).partition("/")[2]
@@ -282,8 +267,6 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
         repetitions.add(b.get("repetitions"))
 
-def ms(v): return f"{v:.{3 if v < 1 else 2 if v < 10 else 1 if v < 100 else 0}f}"
-def mpix(pixels, v): return f"{pixels / (v * 1e3):.0f}"
 floor = runs.get("blend_floor")
 rows = []
 for name, label in CASES + [("blend_floor", "plain blend loop, 1:1 (floor)")]:
@@ -298,13 +281,6 @@ for name, label in CASES + [("blend_floor", "plain blend loop, 1:1 (floor)")]:
 if not rows:
     sys.exit(0)
 
-def show(header, right, body):
-    widths = [max(len(str(r[i])) for r in [header] + body) for i in range(len(header))]
-    cell = lambda v, i: str(v).rjust(widths[i]) if right[i] else str(v).ljust(widths[i])
-    print("| " + " | ".join(cell(h, i) for i, h in enumerate(header)) + " |")
-    print("|" + "|".join(("-" * (w + 1) + ":") if right[i] else "-" * (w + 2) for i, w in enumerate(widths)) + "|")
-    for r in body:
-        print("| " + " | ".join(cell(v, i) for i, v in enumerate(r)) + " |")
 
 print()
 print(f"OutputDIB, 32-bit 2000x1500 of mixed alpha onto a 1920x1080 24-bit memory DC: medians of "

@@ -4,6 +4,7 @@
 //
 // Blend, per channel: a = A + (A >> 7), w = a (256 - a reversed), c = ((b - s) * w + s * 256) >> 8
 // with b the device's byte and s the resampled source value.
+#include "composite_fixture.h"
 #include "wendax_test.h"
 
 #include <array>
@@ -20,9 +21,6 @@
 namespace {
 
 using Pixels = std::vector<uint32_t>;   // B | G << 8 | R << 16, top row first
-using Sample = std::array<int, 4>;      // blue, green, red, alpha (bytes or 16-bit words)
-
-constexpr uint32_t Bgr(uint32_t blue, uint32_t green, uint32_t red) { return blue | green << 8 | red << 16; }
 
 class CompositeDrawTest : public WendaxTest {
 protected:
@@ -67,26 +65,6 @@ private:
 // A background that shows which device pixel is which.
 uint32_t Pattern(int x, int y) { return Bgr(uint32_t(10 * x + 1), uint32_t(20 * y + 2), 200); }
 uint32_t Grey100(int, int) { return Bgr(100, 100, 100); }
-
-// A source of width x height pixels, `pixels` top row first.
-TestDib MakeSource(int bitCount, int width, int height, const std::vector<Sample>& pixels)
-{
-    TestDib dib(bitCount, width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Sample& p = pixels[size_t(y) * width + x];
-            uint8_t* out = dib.row(y) + (bitCount / 8) * x;
-            for (int c = 0; c < 4; ++c) {
-                if (bitCount == 32) {
-                    out[c] = uint8_t(p[c]);
-                } else {
-                    out[2 * c] = uint8_t(uint16_t(p[c]) & 0xFF);
-                    out[2 * c + 1] = uint8_t(uint16_t(p[c]) >> 8);
-                }
-            }
-        }
-    return dib;
-}
 
 BOOL Draw(const Device& device, TestDib& dib, const RECT& dst, const RECT& clip, DWORD flags,
           const wx::CQuantizer* engine = nullptr)

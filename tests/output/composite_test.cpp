@@ -3,6 +3,7 @@
 //
 // Blend, per channel: a = A + (A >> 7), w = a (256 - a reversed), c = ((b - s) * w + s * 256) >> 8
 // with b the background byte and s the sample. 64-bit words enter as word >> 6.
+#include "composite_fixture.h"
 #include "wendax_test.h"
 
 #include <array>
@@ -40,29 +41,6 @@ protected:
     }
 };
 
-// One source pixel: blue, green, red, alpha as bytes (32 bits) or 16-bit words (64 bits).
-using Sample = std::array<int, 4>;
-
-// A source of width x height pixels, `pixels` top row first.
-TestDib MakeSource(int bitCount, int width, int height, const std::vector<Sample>& pixels)
-{
-    TestDib dib(bitCount, width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Sample& p = pixels[size_t(y) * width + x];
-            uint8_t* out = dib.row(y) + (bitCount / 8) * x;
-            for (int c = 0; c < 4; ++c) {
-                if (bitCount == 32) {
-                    out[c] = uint8_t(p[c]);
-                } else {
-                    out[2 * c] = uint8_t(uint16_t(p[c]) & 0xFF);
-                    out[2 * c + 1] = uint8_t(uint16_t(p[c]) >> 8);
-                }
-            }
-        }
-    return dib;
-}
-
 // A 24-bit background of width x height, every pixel `bgr` (B | G << 8 | R << 16).
 TestDib MakeBackground(int width, int height, uint32_t bgr)
 {
@@ -85,8 +63,6 @@ Pixels Read(TestDib& background, int width, int height)
         }
     return out;
 }
-
-constexpr uint32_t Bgr(uint32_t blue, uint32_t green, uint32_t red) { return blue | green << 8 | red << 16; }
 
 // A sample of 8-bit values as the 64-bit form stores them: each value times 64.
 Sample Wide(const Sample& bytes) { return {bytes[0] * 64, bytes[1] * 64, bytes[2] * 64, bytes[3] * 64}; }

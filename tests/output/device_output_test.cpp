@@ -16,8 +16,6 @@ namespace {
 
 using namespace wx;
 
-// B | G << 8 | R << 16, the order of a 24-bit pixel's bytes.
-constexpr uint32_t Bgr(uint32_t blue, uint32_t green, uint32_t red) { return blue | green << 8 | red << 16; }
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // A 24-bit canvas on a memory DC whose every pixel starts as Background(x, y).

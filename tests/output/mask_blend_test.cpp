@@ -63,18 +63,6 @@ std::vector<uint8_t> RowBytes(TestDib& dib, int y, size_t count)
 // Fills every pixel byte, padding included, with 0xEE, so that bytes a kernel must not touch show.
 void FillEE(TestDib& dib) { std::memset(dib.bits(), 0xEE, dib.size() - dib.bitsOffset()); }
 
-void SetStaleCode()
-{
-    CloneDib(nullptr);
-    ASSERT_EQ(GetWXErrorCode(), -4);
-}
-
-void ClearCode()
-{
-    GetImageSizes(nullptr, nullptr, nullptr);
-    ASSERT_EQ(GetWXErrorCode(), 0);
-}
-
 // ---- weights ----------------------------------------------------------------------------------
 
 struct WeightCase {

@@ -71,21 +71,6 @@ HGLOBAL DiscardedBlock()
     return block;
 }
 
-// A code of -4 set beforehand shows whether an export resets it.
-void SetStaleCode()
-{
-    CloneDib(nullptr);
-    ASSERT_EQ(GetWXErrorCode(), -4);
-}
-
-// A code of 0 beforehand shows that an export sets its own: GetImageSizes of a null DIB resets
-// the code and sets none.
-void ClearCode()
-{
-    GetImageSizes(nullptr, nullptr, nullptr);
-    ASSERT_EQ(GetWXErrorCode(), 0);
-}
-
 // ---- CreateMaskHandle -------------------------------------------------------------------------
 
 TEST_F(MaskExportTest, CreateBorrowsTheImageWithoutCopy)

@@ -18,8 +18,7 @@
 
 namespace print_test {
 
-// B | G << 8 | R << 16, the order of a 24-bit pixel's bytes.
-constexpr uint32_t Bgr(uint32_t blue, uint32_t green, uint32_t red) { return blue | green << 8 | red << 16; }
+using ::Bgr;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0;
 

@@ -94,6 +94,24 @@ private:
     uint8_t* unreadable_ = nullptr;
 };
 
+// B | G << 8 | R << 16: a 24-bit pixel's bytes in stored order, read as one value.
+constexpr uint32_t Bgr(uint32_t blue, uint32_t green, uint32_t red) { return blue | green << 8 | red << 16; }
+
+// Leaves the last error at -4 (a null CloneDib), so that a test sees whether a call resets it.
+// Inline, as the ABI tests link this support without the library.
+inline void SetStaleCode()
+{
+    CloneDib(nullptr);
+    ASSERT_EQ(GetWXErrorCode(), -4);
+}
+// Leaves the last error at 0 (GetImageSizes of a null DIB resets it and sets none), so that a
+// test sees a call set its own code.
+inline void ClearCode()
+{
+    GetImageSizes(nullptr, nullptr, nullptr);
+    ASSERT_EQ(GetWXErrorCode(), 0);
+}
+
 // The whole picture of a width x height image as an inclusive rectangle.
 inline RECT WholeRect(int width, int height) { return RECT{0, 0, width - 1, height - 1}; }
 
