@@ -2,6 +2,7 @@
 // source form, and the checks of their arguments.
 #include "output/composite.h"
 #include "output/composite_kernels.h"
+#include "output/composite_sse2.h"
 
 namespace wx {
 namespace composite {
@@ -39,7 +40,11 @@ using composite::Source64;
 
 BOOL CompositeBicubic32(BITMAPINFOHEADER* bg, const BITMAPINFOHEADER* src, const RECT* dst, const RECT* part, BOOL rev)
 {
+#if WX_COMPOSITE_SSE2
+    return CompositeRows<composite::FourTapFilterSse2>(bg, src, dst, part, rev);
+#else
     return CompositeRows<FourTapFilter<Source32>>(bg, src, dst, part, rev);
+#endif
 }
 BOOL CompositeBicubic64(BITMAPINFOHEADER* bg, const BITMAPINFOHEADER* src, const RECT* dst, const RECT* part, BOOL rev)
 {
@@ -47,7 +52,11 @@ BOOL CompositeBicubic64(BITMAPINFOHEADER* bg, const BITMAPINFOHEADER* src, const
 }
 BOOL CompositeBilinear32(BITMAPINFOHEADER* bg, const BITMAPINFOHEADER* src, const RECT* dst, const RECT* part, BOOL rev)
 {
+#if WX_COMPOSITE_SSE2
+    return CompositeRows<composite::BilinearFilterSse2>(bg, src, dst, part, rev);
+#else
     return CompositeRows<BilinearFilter<Source32>>(bg, src, dst, part, rev);
+#endif
 }
 BOOL CompositeBilinear64(BITMAPINFOHEADER* bg, const BITMAPINFOHEADER* src, const RECT* dst, const RECT* part, BOOL rev)
 {
