@@ -71,6 +71,8 @@ void Output(benchmark::State& state, DWORD flags)
     }
     const bench::NoiseDib& source = Source();   // made before the clock runs
     const RECT dst{0, 0, kWidth - 1, kHeight - 1};
+    // One untimed draw first, so that the first case does not pay for the heap's first growth.
+    OutputDIB(canvas.dc(), source.dib(), &dst, nullptr, flags, nullptr);
     for (auto _ : state) {
         if (!OutputDIB(canvas.dc(), source.dib(), &dst, nullptr, flags, nullptr)) {
             state.SkipWithError("OutputDIB failed");
