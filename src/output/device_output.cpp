@@ -3,6 +3,7 @@
 #include "output/device_output.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "dib/convert.h"
 #include "dib/dib_info.h"
@@ -66,11 +67,13 @@ bool MapPartToSource(const BITMAPINFOHEADER* dib, const RECT* dst, const RECT* p
     const int64_t right = map(int64_t(part->right) - dst->left, lastColumn, dw) + 4;
     const int64_t top = map(int64_t(part->top) - dst->top, lastRow, dh) - 4;
     const int64_t bottom = map(int64_t(part->bottom) - dst->top, lastRow, dh) + 4;
-    // The 4-pixel margin covers what a filter reads around the mapped part.
-    out->left = LONG(std::clamp<int64_t>(left, 0, std::max<int64_t>(lastColumn, 0)));
-    out->top = LONG(std::clamp<int64_t>(top, 0, std::max<int64_t>(lastRow, 0)));
-    out->right = LONG(std::clamp<int64_t>(right, -1, lastColumn));
-    out->bottom = LONG(std::clamp<int64_t>(bottom, -1, lastRow));
+    // The 4-pixel margin covers what a filter reads around the mapped part; left and top go no
+    // lower than 0, right and bottom no higher than the last column and row (a part outside dst
+    // maps outside the picture, kept inside 32 bits, and then scans nothing).
+    out->left = LONG(std::clamp<int64_t>(left, 0, INT32_MAX));
+    out->top = LONG(std::clamp<int64_t>(top, 0, INT32_MAX));
+    out->right = LONG(std::clamp<int64_t>(right, INT32_MIN, lastColumn));
+    out->bottom = LONG(std::clamp<int64_t>(bottom, INT32_MIN, lastRow));
     return true;
 }
 

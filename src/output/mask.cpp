@@ -135,10 +135,11 @@ void BlendMaskWide(const DibInfo& picture, const DibInfo& mask, const MaskInfo& 
 int ApplyMaskToPiece(void* piece, HGLOBAL mask, const SIZE* size, const RECT* part, DWORD flags)
 {
     if (mask == nullptr) return 1;
-    // A handle of all ones is refused before Windows could follow it.
-    if (frame::IsBadHandle(mask)) return 0;
+    // A block that cannot be locked is a bad argument, as in the mask exports: the drawing that
+    // stops here must not fail with a code of 0. All ones is refused before Windows could follow it.
+    if (frame::IsBadHandle(mask)) return frame::Fail<int>(Err::BadArgument);
     GlobalLockScope block(mask);
-    if (block.get() == nullptr) return 0;
+    if (block.get() == nullptr) return frame::Fail<int>(Err::BadArgument);
     MaskInfo info;
     std::memcpy(&info, block.get(), sizeof info);
 

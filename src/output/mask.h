@@ -23,8 +23,9 @@ constexpr DWORD kMaskInvert = 0x10000;
 
 // Blends `piece` (a locked picture of `size`'s part `part`, the visible part relative to the
 // destination) toward the mask colour by the mask image resampled like the picture with `flags`.
-// 1 also without a mask handle or image; 0 when the block cannot be locked, the mask cannot be
-// resampled (its code) or the picture has another bit count than 16, 24, 32, 48, 64 (-7).
+// 1 also without a mask handle or image; 0 when the block cannot be locked (-4), the mask image
+// has fewer than 8 bits per pixel (-7), cannot be resampled (its code), or the picture has another
+// bit count than 16, 24, 32, 48, 64 (-7).
 int ApplyMaskToPiece(void* piece, HGLOBAL mask, const SIZE* size, const RECT* part, DWORD flags);
 
 // The kernels, over the whole picture; `mask` is the resampled 8-bit mask of the same size.

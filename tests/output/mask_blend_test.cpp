@@ -347,9 +347,10 @@ TEST_F(MaskBlendTest, RefusesAMaskOfAnotherSizeThanThePiece)
     EXPECT_EQ(PixelBytes(picture), before);
 }
 
-// A block that cannot be locked: 0, the code left as it was. All ones and a discarded block on
-// both targets; a freed block where the platform can answer for it.
-TEST_F(MaskBlendTest, BlockThatCannotBeLockedGivesZero)
+// A block that cannot be locked: 0 with -4, as in the mask exports, so that OutputDIB3 does not
+// fail with a code of 0. All ones and a discarded block on both targets; a freed block where the
+// platform can answer for it.
+TEST_F(MaskBlendTest, BlockThatCannotBeLockedIsABadArgument)
 {
     std::vector<HGLOBAL> handles{reinterpret_cast<HGLOBAL>(~uintptr_t(0)), GlobalAlloc(GMEM_MOVEABLE, 0)};
     ASSERT_NE(handles[1], nullptr);
@@ -363,7 +364,7 @@ TEST_F(MaskBlendTest, BlockThatCannotBeLockedGivesZero)
         picture.SetRow(0, {1, 2, 3});
         ClearCode();
         EXPECT_EQ(ApplyWhole(picture, 1, 1, handle), 0) << handle;
-        EXPECT_EQ(GetWXErrorCode(), 0) << handle;
+        EXPECT_EQ(GetWXErrorCode(), -4) << handle;
         EXPECT_EQ(RowBytes(picture, 0, 3), (std::vector<uint8_t>{1, 2, 3}));
     }
     EXPECT_EQ(GlobalFree(handles[1]), nullptr);
