@@ -96,7 +96,7 @@ bool FourTapKernel(const DibInfo& src, FourTapTable table, const RECT& dest, con
         uint8_t* outPixel = RowPtr(out, j);
         // Column sums of the four source columns of the record whose second offset is held;
         // none is valid at the start of a row.
-        Acc sums[4][kChannels];
+        Acc sums[4][kChannels] = {};
         int32_t heldOffset = -1;
         for (int32_t i = 0; i < columnCount; ++i, outPixel += F::Out::kBytes) {
             const FourTapColumn& column = columns[i];
