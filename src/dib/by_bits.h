@@ -23,4 +23,19 @@ constexpr const Entry* FindByBits(const Entry (&table)[N], int32_t bitCount)
     return FindByBits(std::span<const Entry>(table), bitCount);
 }
 
+// The entry of a table that holds one kernel per bit count.
+template <class Kernel>
+struct KernelByBits {
+    int32_t bitCount;
+    Kernel run;
+};
+
+// The kernel of `table` for `bitCount`, or null.
+template <class Kernel, size_t N>
+constexpr Kernel KernelFor(const KernelByBits<Kernel> (&table)[N], int32_t bitCount)
+{
+    const KernelByBits<Kernel>* entry = FindByBits(table, bitCount);
+    return entry != nullptr ? entry->run : nullptr;
+}
+
 }  // namespace wx

@@ -106,11 +106,8 @@ void BlendRows(const DibInfo& picture, const DibInfo& mask, const MaskInfo& info
     }
 }
 
-struct BlendKernel {
-    int32_t bitCount;
-    void (*run)(const DibInfo& picture, const DibInfo& mask, const MaskInfo& info);
-};
-constexpr BlendKernel kBlendKernels[] = {
+using BlendKernel = void (*)(const DibInfo& picture, const DibInfo& mask, const MaskInfo& info);
+constexpr KernelByBits<BlendKernel> kBlendKernels[] = {
     {16, BlendMask555}, {24, BlendMask24}, {32, BlendMask24}, {48, BlendMaskWide}, {64, BlendMaskWide}};
 
 }  // namespace
@@ -159,11 +156,11 @@ int ApplyMaskToPiece(void* piece, HGLOBAL mask, const SIZE* size, const RECT* pa
     DibInfo picture, grey;
     GetDibInfo(piece, &picture);
     GetDibInfo(weights.get(), &grey);
-    const BlendKernel* kernel = FindByBits(kBlendKernels, picture.bitCount);
+    const BlendKernel kernel = KernelFor(kBlendKernels, picture.bitCount);
     if (kernel == nullptr) return frame::Fail<int>(Err::UnsupportedFormat);
     // The piece and the mask come from the same size and part; any other pair would be read apart.
     if (grey.width != picture.width || grey.height != picture.height) return frame::Fail<int>(Err::BadArgument);
-    kernel->run(picture, grey, info);
+    kernel(picture, grey, info);
     return 1;
 }
 

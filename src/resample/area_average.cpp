@@ -192,21 +192,11 @@ bool ReduceByAreaAverage(const DibInfo& src, const RECT& dest, const RECT& part,
     }
 }
 
-struct ByBits {
-    int32_t bitCount;
-    AreaKernel run;
-};
-constexpr ByBits kAreaKernels[] = {
+constexpr KernelByBits<AreaKernel> kAreaKernels[] = {
     {1, ReduceByAreaAverageSubByte}, {4, ReduceByAreaAverageSubByte}, {8, ReduceByAreaAverage8},
     {16, ReduceByAreaAverage555},    {24, ReduceByAreaAverage24},     {32, ReduceByAreaAverage32},
     {48, ReduceByAreaAverage48},     {64, ReduceByAreaAverage64},
 };
-
-AreaKernel FindKernel(int32_t bitCount)
-{
-    const auto* entry = FindByBits(kAreaKernels, bitCount);
-    return entry ? entry->run : nullptr;
-}
 
 }  // namespace
 
@@ -346,7 +336,7 @@ bool ReduceByAreaAveragePortable(const DibInfo& src, const RECT& dest, const REC
 
 HGLOBAL StretchDibAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    return RunFilteredWorker(dib, dest, part, FindKernel, [&](AreaKernel kernel, const DibInfo& src, const RECT& cut,
+    return RunFilteredWorker(dib, dest, part, kAreaKernels, [&](AreaKernel kernel, const DibInfo& src, const RECT& cut,
                                                           const DibInfo& out) {
         return kernel(src, dest, cut, out, progress);
     });

@@ -92,26 +92,16 @@ bool BilinearStretchSubByte(const DibInfo& s, const RECT& d, const RECT& p, cons
 
 namespace {
 
-struct ByBits {
-    int32_t bitCount;
-    BilinearKernel run;
-};
-constexpr ByBits kBilinearKernels[] = {
+constexpr KernelByBits<BilinearKernel> kBilinearKernels[] = {
     {1, BilinearStretchSubByte}, {4, BilinearStretchSubByte}, {8, BilinearStretch8},   {16, BilinearStretch555},
     {24, BilinearStretch24},     {32, BilinearStretch32},     {48, BilinearStretch48}, {64, BilinearStretch64},
 };
-
-BilinearKernel KernelFor(int32_t bitCount)
-{
-    const auto* entry = FindByBits(kBilinearKernels, bitCount);
-    return entry ? entry->run : nullptr;
-}
 
 }  // namespace
 
 HGLOBAL StretchDibBilinear(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    return RunFilteredWorker(dib, dest, part, KernelFor, [&](BilinearKernel kernel, const DibInfo& src, const RECT& cut,
+    return RunFilteredWorker(dib, dest, part, kBilinearKernels, [&](BilinearKernel kernel, const DibInfo& src, const RECT& cut,
                                                          const DibInfo& out) {
         return kernel(src, dest, cut, out, progress);
     });

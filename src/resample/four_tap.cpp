@@ -67,27 +67,17 @@ bool FourTapStretchSubByte(const DibInfo& src, FourTapTable table, const RECT& d
 
 namespace {
 
-struct FourTapByBits {
-    int32_t bitCount;
-    FourTapKernelFn run;
-};
-constexpr FourTapByBits kFourTapKernels[] = {
+constexpr KernelByBits<FourTapKernelFn> kFourTapKernels[] = {
     {1, FourTapStretchSubByte}, {4, FourTapStretchSubByte}, {8, FourTapStretch8},   {16, FourTapStretch555},
     {24, FourTapStretch24},     {32, FourTapStretch32},     {48, FourTapStretch48}, {64, FourTapStretch64},
 };
-
-FourTapKernelFn FourTapKernelFor(int32_t bitCount)
-{
-    const auto* entry = FindByBits(kFourTapKernels, bitCount);
-    return entry ? entry->run : nullptr;
-}
 
 }  // namespace
 
 HGLOBAL StretchDibFourTap(const void* dib, FourTapTable table, const RECT& dest, const RECT& part,
                           ProgressCallback progress)
 {
-    return RunFilteredWorker(dib, dest, part, FourTapKernelFor, [&](FourTapKernelFn kernel, const DibInfo& src,
+    return RunFilteredWorker(dib, dest, part, kFourTapKernels, [&](FourTapKernelFn kernel, const DibInfo& src,
                                                                 const RECT& cut, const DibInfo& out) {
         return kernel(src, table, dest, cut, out, progress);
     });

@@ -131,20 +131,10 @@ bool NearestStretch64(const DibInfo& s, const RECT& d, const RECT& p, const DibI
     return NearestStretchBytes<8>(s, d, p, o, cb);
 }
 
-struct ByBits {
-    int32_t bitCount;
-    NearestKernel run;
-};
-constexpr ByBits kNearestKernels[] = {
+constexpr KernelByBits<NearestKernel> kNearestKernels[] = {
     {1, NearestStretchSubByte}, {4, NearestStretchSubByte}, {8, NearestStretch8},   {16, NearestStretch555},
     {24, NearestStretch24},     {32, NearestStretch32},     {48, NearestStretch48}, {64, NearestStretch64},
 };
-
-NearestKernel FindKernel(int32_t bitCount)
-{
-    const auto* entry = FindByBits(kNearestKernels, bitCount);
-    return entry ? entry->run : nullptr;
-}
 
 }  // namespace
 
@@ -161,7 +151,7 @@ HGLOBAL StretchDibNearest(const void* dib, const RECT& dest, const RECT& part, P
     if (!out.Make(RectWidth(cut), RectHeight(cut), src.bitCount)) return nullptr;
     // The bit count is refused after the new DIB was made, and before its table is filled: for a
     // bit count without a kernel the table's size is not known.
-    const NearestKernel kernel = FindKernel(src.bitCount);
+    const NearestKernel kernel = KernelFor(kNearestKernels, src.bitCount);
     if (kernel == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
     out.CopyColourTable(src);
     if (!kernel(src, dest, cut, out.info(), progress)) return nullptr;

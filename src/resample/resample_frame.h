@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dib/by_bits.h"
 #include "dib/dib_info.h"
 #include "dib/rect.h"
 #include "frame/alloc.h"
@@ -102,12 +103,12 @@ private:
 };
 
 // The colour worker of every filtered method: the source checked and described, the part cut,
-// the new DIB of max(24, source) bits made, then the kernel for the source's bit count run by
-// `run(kernel, src, cut, out)`. A bit count without a kernel is -4 (after the DIB is made, which
+// the new DIB of max(24, source) bits made, then the kernel of `kernels` for the source's bit
+// count run by `run(kernel, src, cut, out)`. A bit count without a kernel is -4 (after the DIB is made, which
 // is then freed); a failed kernel has set its code. Returns the unlocked DIB or 0.
-template <class Kernel, class Run>
-HGLOBAL RunFilteredWorker(const void* dib, const RECT& dest, const RECT& part, Kernel (*kernelFor)(int32_t),
-                          Run run)
+template <class Kernel, size_t N, class Run>
+HGLOBAL RunFilteredWorker(const void* dib, const RECT& dest, const RECT& part,
+                          const KernelByBits<Kernel> (&kernels)[N], Run run)
 {
     if (!ProbeSource(dib)) return nullptr;
     DibInfo src;
@@ -116,7 +117,7 @@ HGLOBAL RunFilteredWorker(const void* dib, const RECT& dest, const RECT& part, K
     if (!CheckSourceForm(src) || !CutPart(dest, part, &cut)) return nullptr;
     OutputDib out;
     if (!out.Make(RectWidth(cut), RectHeight(cut), FilteredBitCount(src.bitCount))) return nullptr;
-    const Kernel kernel = kernelFor(src.bitCount);
+    const Kernel kernel = KernelFor(kernels, src.bitCount);
     if (kernel == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
     if (!run(kernel, src, cut, out.info())) return nullptr;
     return out.Release();
