@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "dib/dib_info.h"
@@ -156,6 +157,46 @@ struct BilinearFilter {
     }
 };
 
+// The four source rows y - 1 .. y + 2 of a Q14 row position, kept inside the picture, and the taps
+// of the row phase.
+struct FourTapRows {
+    const uint8_t* rows[4];
+    const int16_t* taps;
+
+    FourTapRows(const DibInfo& src, int64_t posY) : taps(CubicWeightTable[(posY & kFracMask) >> 7])
+    {
+        const auto y = int32_t(posY >> kPosBits);
+        for (int r = 0; r < 4; ++r) rows[r] = RowPtr(src, std::clamp(y - 1 + r, 0, src.height - 1));
+    }
+};
+
+// The vertical sums of the columns x - 1 .. x + 2 around the source column x last seen (its byte
+// offset held), along one background row: kept while consecutive background pixels stay on x.
+// When x moves on by 1 to 3, the new columns begin with the old ones' last (clamped alike), whose
+// sums move down; only the rest are summed anew.
+template <class Sum>
+class HeldColumnSums {
+public:
+    // The sums of the columns at `offsets` (bytes; offsets[1] is column x), `sumColumn(offset)`
+    // giving the sum of the column at a byte offset.
+    template <class SumColumn>
+    const Sum* Update(const int32_t (&offsets)[4], int32_t pixelBytes, SumColumn sumColumn)
+    {
+        if (offsets[1] != held_) {
+            const int32_t step = held_ < 0 ? 4 : (offsets[1] - held_) / pixelBytes;
+            int k = 0;
+            for (; k + step < 4; ++k) sums_[k] = sums_[k + step];
+            for (; k < 4; ++k) sums_[k] = sumColumn(offsets[k]);
+            held_ = offsets[1];
+        }
+        return sums_;
+    }
+
+private:
+    Sum sums_[4] = {};
+    int32_t held_ = -1;
+};
+
 // Four-tap with CubicWeightTable: columns x - 1, x, x + 1, x + 2 and rows y - 1 .. y + 2, each
 // kept inside the picture; each column is filtered vertically with the row phase's taps, the four
 // column sums horizontally with the column phase's, and the total >> 20. The negative outer taps
@@ -180,38 +221,26 @@ struct FourTapFilter {
     static void Row(const DibInfo& src, int64_t posY, const Column* columns, int32_t count, uint8_t* out,
                     const Weigher& weigher)
     {
-        const auto y = int32_t(posY >> kPosBits);
-        const uint8_t* rows[4];
-        for (int r = 0; r < 4; ++r) rows[r] = RowPtr(src, std::clamp(y - 1 + r, 0, src.height - 1));
-        const int16_t* rowTaps = CubicWeightTable[(posY & kFracMask) >> 7];
-        // Vertical sums of the columns x - 1 .. x + 2 around the source column x last seen (its
-        // byte offset held): kept while consecutive background pixels stay on x. When x moves on
-        // by 1 to 3, the new columns begin with the old ones' last (clamped alike), whose sums
-        // move down; only the rest are summed anew.
-        int32_t sums[4][4] = {};
-        int32_t heldOffset = -1;
+        const FourTapRows rows(src, posY);
+        using ColumnSum = std::array<int32_t, 4>;   // blue, green, red, alpha
+        const auto sumColumn = [&rows](int32_t offset) {
+            ColumnSum sum{};
+            for (int r = 0; r < 4; ++r) {
+                int32_t sample[4];
+                Src::Read(rows.rows[r] + offset, sample);
+                for (int c = 0; c < 4; ++c) sum[size_t(c)] += rows.taps[r] * sample[c];
+            }
+            return sum;
+        };
+        HeldColumnSums<ColumnSum> held;
         for (int32_t i = 0; i < count; ++i, out += 3) {
             const Column& column = columns[i];
-            if (column.offset[1] != heldOffset) {
-                const int32_t step = heldOffset < 0 ? 4 : (column.offset[1] - heldOffset) / Src::kBytes;
-                int k = 0;
-                for (; k + step < 4; ++k)
-                    for (int c = 0; c < 4; ++c) sums[k][c] = sums[k + step][c];
-                for (; k < 4; ++k) {
-                    for (int c = 0; c < 4; ++c) sums[k][c] = 0;
-                    for (int r = 0; r < 4; ++r) {
-                        int32_t sample[4];
-                        Src::Read(rows[r] + column.offset[k], sample);
-                        for (int c = 0; c < 4; ++c) sums[k][c] += rowTaps[r] * sample[c];
-                    }
-                }
-                heldOffset = column.offset[1];
-            }
+            const ColumnSum* sums = held.Update(column.offset, Src::kBytes, sumColumn);
             const int16_t* columnTaps = CubicWeightTable[column.phase];
             int32_t v[4];
             for (int c = 0; c < 4; ++c)
-                v[c] = (columnTaps[0] * sums[0][c] + columnTaps[1] * sums[1][c] + columnTaps[2] * sums[2][c] +
-                        columnTaps[3] * sums[3][c]) >> kFourTapShift;
+                v[c] = (columnTaps[0] * sums[0][size_t(c)] + columnTaps[1] * sums[1][size_t(c)] +
+                        columnTaps[2] * sums[2][size_t(c)] + columnTaps[3] * sums[3][size_t(c)]) >> kFourTapShift;
             BlendPixel<Src, true>(out, v, weigher);
         }
     }

@@ -113,36 +113,31 @@ struct FourTapFilterSse2 {
     static void Row(const DibInfo& src, int64_t posY, const Column* columns, int32_t count, uint8_t* out,
                     const Weigher& weigher)
     {
-        const auto y = int32_t(posY >> kPosBits);
-        const uint8_t* rows[4];
-        for (int r = 0; r < 4; ++r) rows[r] = RowPtr(src, std::clamp(y - 1 + r, 0, src.height - 1));
-        const int16_t* rowTaps = CubicWeightTable[(posY & kFracMask) >> 7];
-        const __m128i taps01 = _mm_set1_epi32(TapPair(rowTaps[0], rowTaps[1]));
-        const __m128i taps23 = _mm_set1_epi32(TapPair(rowTaps[2], rowTaps[3]));
-        // Column sums in pair form around the source column held, moved down as in FourTapFilter.
-        __m128i sums[4] = {};
-        int32_t heldOffset = -1;
+        const FourTapRows rows(src, posY);
+        const __m128i taps01 = _mm_set1_epi32(TapPair(rows.taps[0], rows.taps[1]));
+        const __m128i taps23 = _mm_set1_epi32(TapPair(rows.taps[2], rows.taps[3]));
+        // Column sums in pair form (wrapped: a vector type's attributes do not pass as a template
+        // argument).
+        struct PairSum {
+            __m128i lanes;
+        };
+        const auto sumColumn = [&](int32_t offset) {
+            const uint8_t* const* r = rows.rows;
+            const __m128i v = _mm_add_epi32(
+                _mm_madd_epi16(_mm_unpacklo_epi16(Pixel16(r[0] + offset), Pixel16(r[1] + offset)), taps01),
+                _mm_madd_epi16(_mm_unpacklo_epi16(Pixel16(r[2] + offset), Pixel16(r[3] + offset)), taps23));
+            return PairSum{PairForm(v)};
+        };
+        HeldColumnSums<PairSum> held;
         for (int32_t i = 0; i < count; ++i, out += 3) {
             const Column& column = columns[i];
-            if (column.offset[1] != heldOffset) {
-                const int32_t step = heldOffset < 0 ? 4 : (column.offset[1] - heldOffset) / Source32::kBytes;
-                int k = 0;
-                for (; k + step < 4; ++k) sums[k] = sums[k + step];
-                for (; k < 4; ++k) {
-                    const int32_t offset = column.offset[k];
-                    const __m128i v = _mm_add_epi32(
-                        _mm_madd_epi16(_mm_unpacklo_epi16(Pixel16(rows[0] + offset), Pixel16(rows[1] + offset)), taps01),
-                        _mm_madd_epi16(_mm_unpacklo_epi16(Pixel16(rows[2] + offset), Pixel16(rows[3] + offset)), taps23));
-                    sums[k] = PairForm(v);
-                }
-                heldOffset = column.offset[1];
-            }
+            const PairSum* sums = held.Update(column.offset, Source32::kBytes, sumColumn);
             const __m128i taps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column.tapPairs));
             const __m128i total = _mm_add_epi32(
-                _mm_add_epi32(_mm_madd_epi16(sums[0], _mm_shuffle_epi32(taps, 0x00)),
-                              _mm_madd_epi16(sums[1], _mm_shuffle_epi32(taps, 0x55))),
-                _mm_add_epi32(_mm_madd_epi16(sums[2], _mm_shuffle_epi32(taps, 0xAA)),
-                              _mm_madd_epi16(sums[3], _mm_shuffle_epi32(taps, 0xFF))));
+                _mm_add_epi32(_mm_madd_epi16(sums[0].lanes, _mm_shuffle_epi32(taps, 0x00)),
+                              _mm_madd_epi16(sums[1].lanes, _mm_shuffle_epi32(taps, 0x55))),
+                _mm_add_epi32(_mm_madd_epi16(sums[2].lanes, _mm_shuffle_epi32(taps, 0xAA)),
+                              _mm_madd_epi16(sums[3].lanes, _mm_shuffle_epi32(taps, 0xFF))));
             BlendTotal(out, total, kFourTapShift, weigher, true);
         }
     }
