@@ -156,19 +156,8 @@ bool Transfer(Surface& destination, const SourcePixels& source, const Axis& ax, 
 // The rows of a caller's DIB as a source; only picture rows rowBegin..rowEnd - 1 are addressed.
 SourcePixels SourceOfDib(const DibFormat& f, const void* bits)
 {
-    SourcePixels source;
-    source.width = f.width;
-    source.height = f.height;
-    source.bitCount = f.bitCount;
-    source.table = f.table;
-    source.colours = f.colours;
-    source.base = static_cast<const uint8_t*>(bits);
-    const auto stride = int64_t(f.stride);
-    source.rowZeroOffset = f.topDown ? 0 : int64_t(f.height - 1) * stride;
-    source.rowStep = f.topDown ? stride : -stride;
-    source.rowBegin = 0;
-    source.rowEnd = f.height;
-    return source;
+    return SourceOfRows(f.width, f.height, f.bitCount, f.table, f.colours, static_cast<const uint8_t*>(bits), f.stride,
+                        f.topDown);
 }
 
 void SetSource(Axis& a, int64_t start, int64_t count, bool flip, int64_t validBegin, int64_t validEnd)

@@ -97,6 +97,9 @@ struct SourcePixels {
     const uint8_t* Row(int y) const { return base + (rowZeroOffset + int64_t(y) * rowStep); }
 };
 
+// Every row of a picture, `stride` bytes apart, bottom-up unless `topDown`, as a source.
+SourcePixels SourceOfRows(int width, int height, int bitCount, const RGBQUAD* table, int colours,
+                          const uint8_t* bits, size_t stride, bool topDown);
 SourcePixels SourceOf(const Surface& surface);
 
 // Converts a source's native values into a destination surface's, as GDI transfers do: indexed

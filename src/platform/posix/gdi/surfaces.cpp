@@ -172,21 +172,28 @@ uint32_t SolidToNative(const Surface& surface, COLORREF colour)
     return PackDirect(surface.bitCount, c);
 }
 
-SourcePixels SourceOf(const Surface& surface)
+SourcePixels SourceOfRows(int width, int height, int bitCount, const RGBQUAD* table, int colours,
+                          const uint8_t* bits, size_t stride, bool topDown)
 {
     SourcePixels source;
-    source.width = surface.width;
-    source.height = surface.height;
-    source.bitCount = surface.bitCount;
-    source.table = surface.table;
-    source.colours = surface.colours;
-    source.base = surface.bits;
-    const auto stride = int64_t(surface.stride);
-    source.rowZeroOffset = surface.topDown ? 0 : int64_t(surface.height - 1) * stride;
-    source.rowStep = surface.topDown ? stride : -stride;
+    source.width = width;
+    source.height = height;
+    source.bitCount = bitCount;
+    source.table = table;
+    source.colours = colours;
+    source.base = bits;
+    const auto step = int64_t(stride);
+    source.rowZeroOffset = topDown ? 0 : int64_t(height - 1) * step;
+    source.rowStep = topDown ? step : -step;
     source.rowBegin = 0;
-    source.rowEnd = surface.height;
+    source.rowEnd = height;
     return source;
+}
+
+SourcePixels SourceOf(const Surface& surface)
+{
+    return SourceOfRows(surface.width, surface.height, surface.bitCount, surface.table, surface.colours, surface.bits,
+                        surface.stride, surface.topDown);
 }
 
 Converter::~Converter()
