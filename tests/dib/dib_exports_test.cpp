@@ -9,15 +9,7 @@ namespace {
 
 constexpr DWORD kRle8 = 1;   // a compressed form: RLE, 8 bits per pixel
 
-class DibExportsTest : public WendaxTest {
-protected:
-    // Leaves a code standing, so that a test sees whether the next export resets it.
-    static void LeaveCodeMinus4()
-    {
-        EXPECT_EQ(CloneDib(nullptr), nullptr);
-        ASSERT_EQ(GetWXErrorCode(), -4);
-    }
-};
+using DibExportsTest = WendaxTest;
 
 const BITMAPINFO* Info(const TestDib& dib) { return static_cast<const BITMAPINFO*>(dib.dib()); }
 
@@ -35,7 +27,7 @@ TEST_F(DibExportsTest, CreateDibWithoutPixelsIsWhiteAndKeepsTheCallersHeader)
     info.header()->biSizeImage = 999;   // wrong on purpose: kept as given, never read
     info.header()->biXPelsPerMeter = 2835;
     info.header()->biClrImportant = 7;
-    LeaveCodeMinus4();
+    SetStaleCode();
     HGLOBAL handle = CreateDib(Info(info), nullptr);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(GetWXErrorCode(), 0);
@@ -121,7 +113,7 @@ TEST_F(DibExportsTest, CloneDibIsByteEqualToTheSource)
         TestDib src(c.bitCount, c.width, c.height, c.colours, c.headerBytes);
         for (size_t i = 40; i < src.bitsOffset(); ++i) static_cast<uint8_t*>(src.dib())[i] = uint8_t(i);
         FillPattern(src, src.size() - src.bitsOffset());
-        LeaveCodeMinus4();
+        SetStaleCode();
         HGLOBAL handle = CloneDib(src.dib());
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(GetWXErrorCode(), 0);
@@ -242,10 +234,10 @@ TEST_F(DibExportsTest, ImageSizesOfAnUnreadableDibReturn0AndLeaveTheCode0)
     DWORD a = 0, b = 0;
     const void* dibs[] = {nullptr, guard.Edge(40), guard.Unreadable(), guard44.Edge(44)};
     for (const void* bad : dibs) {
-        LeaveCodeMinus4();
+        SetStaleCode();
         EXPECT_EQ(GetImageSizes(bad, &size, &a), FALSE);
         EXPECT_EQ(GetWXErrorCode(), 0);
-        LeaveCodeMinus4();
+        SetStaleCode();
         EXPECT_EQ(GetImageUnits(bad, &a, &b), FALSE);
         EXPECT_EQ(GetWXErrorCode(), 0);
     }
@@ -357,7 +349,7 @@ TEST_F(DibExportsTest, GetPixelPtrAddressesRowsFromTheTop)
 TEST_F(DibExportsTest, GetPixelPtrLeavesTheCodeOfTheCallBefore)
 {
     TestDib dib(24, 3, 2);
-    LeaveCodeMinus4();
+    SetStaleCode();
     EXPECT_NE(GetPixelPtr(dib.dib(), 0, 0), nullptr);
     EXPECT_EQ(GetWXErrorCode(), -4) << "GetPixelPtr does not reset the code";
 
@@ -478,7 +470,7 @@ TEST_F(DibExportsTest, GetPointColorOfABytePixelForm)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LeaveCodeMinus4();
+        SetStaleCode();
         EXPECT_EQ(PointColor(c.dib, c.x, 0), c.expected);
         EXPECT_EQ(GetWXErrorCode(), 0);
     }

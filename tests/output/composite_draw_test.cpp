@@ -31,36 +31,7 @@ protected:
     }
 };
 
-// A 24-bit device of width x height pixels.
-class Device {
-public:
-    Device(int width, int height) : section_(24, width, height), width_(width), height_(height) {}
-    bool ok() const { return section_.ok(); }
-    HDC dc() const { return section_.dc(); }
-
-    void Paint(uint32_t (*colour)(int x, int y)) const
-    {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) Put(x, y, colour(x, y));
-    }
-    void Put(int x, int y, uint32_t bgr) const
-    {
-        uint8_t* p = section_.Row(y) + 3 * x;
-        p[0] = uint8_t(bgr), p[1] = uint8_t(bgr >> 8), p[2] = uint8_t(bgr >> 16);
-    }
-    Pixels Read() const
-    {
-        GdiFlush();
-        Pixels out;
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) out.push_back(section_.Pixel24(x, y));
-        return out;
-    }
-
-private:
-    DibSection section_;
-    int width_, height_;
-};
+using Device = Canvas24;   // a 24-bit device of width x height pixels
 
 // A background that shows which device pixel is which.
 uint32_t Pattern(int x, int y) { return Bgr(uint32_t(10 * x + 1), uint32_t(20 * y + 2), 200); }
@@ -103,7 +74,7 @@ TEST_F(CompositeDrawTest, OneTransparentPixelKeepsWhatTheDeviceShowed)
             }
         EXPECT_EQ(Draw(device, dib, dst, dst, c.flags), TRUE);
         EXPECT_EQ(GetWXErrorCode(), 0);
-        EXPECT_EQ(device.Read(), expected.Read());
+        EXPECT_EQ(device.Pixels(), expected.Pixels());
     }
 }
 
@@ -135,7 +106,7 @@ TEST_F(CompositeDrawTest, FlagsChooseTheFilterInTheOrderTwoOneFourEight)
         Pixels expected;
         for (int row = 0; row < 2; ++row)
             for (int i = 0; i < 7; ++i) expected.push_back(c.blue ? (*c.blue)[i] : Bgr(9, 9, 9));
-        EXPECT_EQ(device.Read(), expected);
+        EXPECT_EQ(device.Pixels(), expected);
     }
 }
 
@@ -163,17 +134,17 @@ TEST_F(CompositeDrawTest, AreaAverageReducesTheVisiblePartThenBlendsOneToOne)
     expected.Put(1, 1, Bgr(25, 0, 0));
     expected.Put(2, 1, Bgr(102, 75, 75));
     expected.Put(2, 2, Bgr(60, 0, 0));
-    EXPECT_EQ(device.Read(), expected.Read());
+    EXPECT_EQ(device.Pixels(), expected.Pixels());
 
     // Area average only reduces: a dst as large as the DIB in one axis or both is -4, nothing drawn.
     for (const RECT& notSmaller : {RECT{0, 0, 3, 3}, RECT{0, 0, 3, 1}, RECT{0, 0, 4, 4}}) {
         Device untouched(5, 5);
         untouched.Paint(Pattern);
-        const Pixels before = untouched.Read();
+        const Pixels before = untouched.Pixels();
         wx::frame::ResetCode();
         EXPECT_EQ(Draw(untouched, dib, notSmaller, notSmaller, 4), FALSE);
         EXPECT_EQ(GetWXErrorCode(), -4);
-        EXPECT_EQ(untouched.Read(), before);
+        EXPECT_EQ(untouched.Pixels(), before);
     }
 }
 
@@ -186,7 +157,7 @@ TEST_F(CompositeDrawTest, WideAlphaOfHalfAndFullTransparency)
     device.Paint([](int, int) { return Bgr(255, 255, 255); });
     const RECT dst{0, 0, 1, 0};
     EXPECT_EQ(Draw(device, dib, dst, dst, 0), TRUE);
-    EXPECT_EQ(device.Read(), (Pixels{Bgr(255, 255, 255), Bgr(126, 126, 126)}));
+    EXPECT_EQ(device.Pixels(), (Pixels{Bgr(255, 255, 255), Bgr(126, 126, 126)}));
 }
 
 TEST_F(CompositeDrawTest, TilesOfTheClipDrawWhatTheWholeDraws)
@@ -205,11 +176,11 @@ TEST_F(CompositeDrawTest, TilesOfTheClipDrawWhatTheWholeDraws)
         tiled.Paint(Pattern);
         EXPECT_EQ(Draw(whole, dib, dst, dst, flags), TRUE);
         for (const RECT& tile : tiles) EXPECT_EQ(Draw(tiled, dib, dst, tile, flags), TRUE);
-        EXPECT_EQ(tiled.Read(), whole.Read());
-        EXPECT_NE(whole.Read(), [] {
+        EXPECT_EQ(tiled.Pixels(), whole.Pixels());
+        EXPECT_NE(whole.Pixels(), [] {
             Device fresh(9, 8);
             fresh.Paint(Pattern);
-            return fresh.Read();
+            return fresh.Pixels();
         }()) << "something was drawn";
     }
 }
@@ -221,7 +192,7 @@ TEST_F(CompositeDrawTest, ClipThatMissesDstDrawsNothing)
     TestDib dib = MakeSource(32, 2, 2, {{0, 0, 0, 0}, {0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     Device device(6, 6);
     device.Paint(Pattern);
-    const Pixels before = device.Read();
+    const Pixels before = device.Pixels();
     const RECT dst{0, 0, 1, 1};
 #if WX_HAVE_SOFTGDI
     // A capture would meet this fault; none is made.
@@ -230,7 +201,7 @@ TEST_F(CompositeDrawTest, ClipThatMissesDstDrawsNothing)
     for (const RECT& clip : {RECT{3, 3, 5, 5}, RECT{2, 0, 5, 1}, RECT{1, 1, 0, 0}}) {
         EXPECT_EQ(Draw(device, dib, dst, clip, 0), TRUE);
         EXPECT_EQ(GetWXErrorCode(), 0);
-        EXPECT_EQ(device.Read(), before);
+        EXPECT_EQ(device.Pixels(), before);
     }
 #if WX_HAVE_SOFTGDI
     DibSection probe(24, 1, 1);
@@ -254,7 +225,7 @@ TEST_F(CompositeDrawTest, RefusesDibsItCannotRead)
     };
     Device device(4, 4);
     device.Paint(Pattern);
-    const Pixels before = device.Read();
+    const Pixels before = device.Pixels();
     const RECT dst{0, 0, 1, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +245,7 @@ TEST_F(CompositeDrawTest, RefusesDibsItCannotRead)
     wx::frame::ResetCode();
     EXPECT_EQ(wx::DrawDibComposited(device.dc(), dib.header(), nullptr, &dst, 0, nullptr), FALSE);
     EXPECT_EQ(GetWXErrorCode(), -4) << "no dst to map onto";
-    EXPECT_EQ(device.Read(), before);
+    EXPECT_EQ(device.Pixels(), before);
 }
 
 // ---- failures ----------------------------------------------------------------------------------
@@ -292,13 +263,13 @@ TEST_F(CompositeDrawTest, GdiFailuresReturnZeroAndLeaveTheDevice)
         SCOPED_TRACE(c.call);
         Device device(4, 4);
         device.Paint(Pattern);
-        const Pixels before = device.Read();
+        const Pixels before = device.Pixels();
         wx::frame::ResetCode();
         softgdi::FailNthGdiCall(c.call, 1);
         EXPECT_EQ(Draw(device, dib, dst, dst, 0), FALSE);
         EXPECT_EQ(GetWXErrorCode(), c.code);
         softgdi::FailNthGdiCall(nullptr, 0);
-        EXPECT_EQ(device.Read(), before);
+        EXPECT_EQ(device.Pixels(), before);
     }
 #else
     GTEST_SKIP() << "fault injection is posix-only";
@@ -320,7 +291,7 @@ TEST_F(CompositeDrawTest, EveryAllocationFailureReturnsZeroAndLeavesNothing)
         SCOPED_TRACE("flags " + std::to_string(flags));
         Device device(4, 4);
         device.Paint(Grey100);
-        const Pixels before = device.Read();
+        const Pixels before = device.Pixels();
         const long blocks = softgdi::LiveGlobalBlocks();
         int n = 1;
         for (;; ++n) {
@@ -329,13 +300,13 @@ TEST_F(CompositeDrawTest, EveryAllocationFailureReturnsZeroAndLeavesNothing)
             if (Draw(device, dib, dst, dst, flags)) break;
             ASSERT_EQ(GetWXErrorCode(), -1) << "allocation " << n;
             ASSERT_EQ(softgdi::LiveGlobalBlocks(), blocks) << "allocation " << n;
-            ASSERT_EQ(device.Read(), before) << "allocation " << n;
+            ASSERT_EQ(device.Pixels(), before) << "allocation " << n;
         }
         softgdi::FailNthAlloc(0);
         // The capture and the column table, and for 4 the reduction's own allocations.
         EXPECT_GE(n, flags == 4 ? 4 : 3);
         EXPECT_EQ(GetWXErrorCode(), 0);
-        EXPECT_NE(device.Read(), before);
+        EXPECT_NE(device.Pixels(), before);
     }
 #else
     GTEST_SKIP() << "fault injection is posix-only";

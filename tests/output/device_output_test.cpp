@@ -19,50 +19,22 @@ using namespace wx;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // A 24-bit canvas on a memory DC whose every pixel starts as Background(x, y).
-class Canvas {
+class Canvas : public Canvas24 {
 public:
-    Canvas(int width, int height) : section_(24, width, height), width_(width), height_(height)
+    Canvas(int width, int height) : Canvas24(width, height)
     {
-        if (!section_.ok()) return;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) Set(x, y, Background(x, y));
+        if (ok()) Paint(Background);
     }
     static uint32_t Background(int x, int y) { return Bgr(uint32_t(10 * x + 5), uint32_t(20 * y + 3), 200); }
 
-    bool ok() const { return section_.ok(); }
-    HDC dc() const { return section_.dc(); }
-    uint32_t Pixel(int x, int y) const
-    {
-        GdiFlush();
-        return section_.Pixel24(x, y);
-    }
-    void Set(int x, int y, uint32_t bgr) const
-    {
-        uint8_t* p = section_.Row(y) + 3 * x;
-        p[0] = uint8_t(bgr);
-        p[1] = uint8_t(bgr >> 8);
-        p[2] = uint8_t(bgr >> 16);
-    }
-    void Fill(uint32_t bgr) const
-    {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) Set(x, y, bgr);
-    }
-    // Every pixel, top row first; `expected(x, y)` the pixel each should hold.
+    // Every pixel against `expected(x, y)`.
     template <class Expected>
     void ExpectPixels(Expected expected) const
     {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) EXPECT_EQ(Pixel(x, y), expected(x, y)) << "pixel (" << x << ", " << y << ")";
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x) EXPECT_EQ(Pixel(x, y), expected(x, y)) << "pixel (" << x << ", " << y << ")";
     }
-    void ExpectUntouched() const
-    {
-        ExpectPixels([](int x, int y) { return Background(x, y); });
-    }
-
-private:
-    DibSection section_;
-    int width_, height_;
+    void ExpectUntouched() const { ExpectPixels(Background); }
 };
 
 // A 32-bit DIB whose every pixel is (blue, green, red, alpha) from `pixel(x, y)`.

@@ -24,37 +24,23 @@ constexpr uint32_t kBlack = 0;
 
 // A printer stand-in: a white 24-bit DIB section of width x height device pixels selected into a
 // memory DC. Its pixels are what the "printer" received.
-class StandInPrinter {
+class StandInPrinter : public Canvas24 {
 public:
-    StandInPrinter(int width, int height) : section_(24, width, height), width_(width), height_(height)
+    StandInPrinter(int width, int height) : Canvas24(width, height)
     {
-        if (section_.bits()) Clear();
+        if (section().bits()) Clear();
     }
 
-    bool ok() const { return section_.ok(); }
-    HDC dc() const { return section_.dc(); }
-    int width() const { return width_; }
-    int height() const { return height_; }
-
-    // Device pixel (x, y), 0 = top row.
-    uint32_t Pixel(int x, int y) const
-    {
-        GdiFlush();
-        return section_.Pixel24(x, y);
-    }
-    // Every pixel, top row first, without padding.
+    // Every pixel, top row first, as bytes without padding.
     std::vector<uint8_t> Page() const
     {
         GdiFlush();
         std::vector<uint8_t> page;
-        for (int y = 0; y < height_; ++y) page.insert(page.end(), section_.Row(y), section_.Row(y) + 3 * size_t(width_));
+        for (int y = 0; y < height(); ++y)
+            page.insert(page.end(), section().Row(y), section().Row(y) + 3 * size_t(width()));
         return page;
     }
-    void Clear() const { section_.Fill(0xFF); }
-
-private:
-    DibSection section_;
-    int width_, height_;
+    void Clear() const { section().Fill(0xFF); }
 };
 
 // A record that a host fills itself.

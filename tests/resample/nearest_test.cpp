@@ -1,5 +1,6 @@
 // nearest_test.cpp: StretchDibNearest, called directly as the library's own callers do (the
 // exports reach it through the method choice and TrimmingImage, tested on their own).
+#include "coordinates_dib.h"
 #include "wendax_test.h"
 
 #include <climits>
@@ -24,18 +25,6 @@ protected:
 HGLOBAL Nearest(const TestDib& src, const RECT& dest, const RECT& part, ProgressCallback progress = nullptr)
 {
     return wx::StretchDibNearest(src.dib(), dest, part, progress);
-}
-
-// 24 bits, pixel (x, y) = bytes (x, y, 0xA5): each output pixel names the source pixel it shows.
-TestDib Coordinates24(int width, int height)
-{
-    TestDib dib(24, width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = dib.row(y) + 3 * x;
-            p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = 0xA5;
-        }
-    return dib;
 }
 
 // Every pixel byte different from its neighbours, for any bit count.

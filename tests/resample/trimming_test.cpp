@@ -1,4 +1,5 @@
 // trimming_test.cpp: TrimmingImage, the cut of an image placed on a rectangle, as a host calls it.
+#include "coordinates_dib.h"
 #include "wendax_test.h"
 
 #include <climits>
@@ -12,18 +13,6 @@
 namespace {
 
 class TrimmingTest : public WendaxTest {};
-
-// 24 bits, pixel (x, y) = bytes (x, y, 0xA5): each output pixel names the source pixel it shows.
-TestDib Coordinates24(int width, int height)
-{
-    TestDib dib(24, width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = dib.row(y) + 3 * x;
-            p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = 0xA5;
-        }
-    return dib;
-}
 
 // Source columns or rows min((k * step) >> 15, last) for k = first .. first + count - 1.
 std::vector<int> Sampled(int first, int count, long long step, int last)

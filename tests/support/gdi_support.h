@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/win32api.h"
 
@@ -76,6 +77,14 @@ public:
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
     }
 
+    void SetPixel24(int x, int y, uint32_t bgr) const
+    {
+        uint8_t* p = Row(y) + 3 * x;
+        p[0] = uint8_t(bgr);
+        p[1] = uint8_t(bgr >> 8);
+        p[2] = uint8_t(bgr >> 16);
+    }
+
 private:
     int height_;
     bool topDown_;
@@ -84,4 +93,48 @@ private:
     uint8_t* bits_ = nullptr;
     HDC dc_ = nullptr;
     HGDIOBJ previous_ = nullptr;
+};
+
+// A device for drawing tests: a 24-bit DIB section of width x height pixels on a memory DC, whose
+// pixels (B | G << 8 | R << 16) a test paints and reads back, GDI's queue flushed first.
+class Canvas24 {
+public:
+    Canvas24(int width, int height) : section_(24, width, height), width_(width), height_(height) {}
+
+    bool ok() const { return section_.ok(); }
+    HDC dc() const { return section_.dc(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const DibSection& section() const { return section_; }
+
+    uint32_t Pixel(int x, int y) const
+    {
+        GdiFlush();
+        return section_.Pixel24(x, y);
+    }
+    void Put(int x, int y, uint32_t bgr) const { section_.SetPixel24(x, y, bgr); }
+    // Every pixel from colour(x, y).
+    template <class Colour>
+    void Paint(Colour colour) const
+    {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) Put(x, y, colour(x, y));
+    }
+    void Fill(uint32_t bgr) const
+    {
+        Paint([bgr](int, int) { return bgr; });
+    }
+    // Every pixel, top row first.
+    std::vector<uint32_t> Pixels() const
+    {
+        GdiFlush();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) out.push_back(section_.Pixel24(x, y));
+        return out;
+    }
+
+private:
+    DibSection section_;
+    int width_, height_;
 };
