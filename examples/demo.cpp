@@ -234,9 +234,10 @@ void DrawWithAlpha()
         for (int x = 0; x < 64; ++x) levels[size_t(y) * Stride(64, 8) + x] = BYTE(255 - x * 255 / 63);
     HGLOBAL mask = CreateMaskHandle(nullptr, RGB(20, 30, 110), 48, FALSE, FALSE);
     HGLOBAL maskImage = CreateDib(reinterpret_cast<BITMAPINFO*>(&ramp), levels.data());
+    const void* maskBits = maskImage ? GlobalLock(maskImage) : nullptr;
     Canvas canvas(320, 244);
-    const bool masked = mask && maskImage && canvas.ok() &&
-                        SetMaskInfo(mask, GlobalLock(maskImage), RGB(20, 30, 110), 48, FALSE, TRUE) &&
+    const bool masked = mask && maskBits && canvas.ok() &&
+                        SetMaskInfo(mask, maskBits, RGB(20, 30, 110), 48, FALSE, TRUE) &&
                         OutputDIB3(canvas.dc, image, &larger, nullptr, 1, 64, mask, nullptr);
     if (masked) {
         canvas.Save("alpha_bilinear_masked.bmp");
@@ -244,10 +245,8 @@ void DrawWithAlpha()
         std::printf("  %-24s failed, error code %d\n", "alpha_bilinear_masked.bmp", GetWXErrorCode());
         ++failures;
     }
-    if (maskImage) {
-        GlobalUnlock(maskImage);
-        GlobalFree(maskImage);
-    }
+    if (maskBits) GlobalUnlock(maskImage);
+    if (maskImage) GlobalFree(maskImage);
     if (mask) DeleteMaskHandle(mask);
     GlobalUnlock(dib);
     GlobalFree(dib);
