@@ -193,6 +193,11 @@ typedef struct tagLOGPALETTE {
 #define GETPRINTINGOFFSET 13
 #define SP_ERROR (-1)
 
+// GetClipBox results.
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
 // Stock objects.
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
@@ -213,6 +218,9 @@ WX_PLATFORM_API BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
 WX_PLATFORM_API BOOL GetWindowOrgEx(HDC dc, POINT* origin);
 WX_PLATFORM_API BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 WX_PLATFORM_API BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+// The smallest rectangle, in logical coordinates (right and bottom exclusive), around what the DC
+// can show: its surface, or a printer's printable area. 0 (ERROR) for an unknown DC.
+WX_PLATFORM_API int GetClipBox(HDC dc, RECT* rect);
 
 // DIB sections and transfers.
 WX_PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,

@@ -73,6 +73,17 @@ DibHeader ClassifyDibHeader(const void* header)
     return DibHeader::Image;
 }
 
+bool DibBytesReadable(const void* header)
+{
+    const BITMAPINFOHEADER h = LoadHeader(header);
+    const int64_t stride = RowStride(h.biBitCount, h.biWidth);
+    const int64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+    // The stride test first: stride (< 2^37) times rows (<= 2^31) could overflow 64 bits.
+    if (stride < 0 || stride > kMaxPixelBytes || stride * rows > kMaxPixelBytes) return true;
+    const uint64_t bytes = uint64_t(h.biSize) + PaletteBytes64(h) + uint64_t(stride * rows);
+    return bytes <= SIZE_MAX && frame::CanRead(header, size_t(bytes));
+}
+
 void GetDibInfo(const void* header, DibInfo* info)
 {
     *info = DibInfo{};

@@ -40,6 +40,12 @@ enum class DibHeader {
 };
 DibHeader ClassifyDibHeader(const void* header);
 
+// Whether every byte a readable 40-byte header describes can be read: biSize, the colour table
+// behind it and stride x |height| pixel bytes behind that. A header whose extent leaves the model
+// (more than 2^31 - 1 pixel bytes, a negative width) describes no bytes to probe and passes: the
+// maker or worker that reads it refuses it with its own code.
+bool DibBytesReadable(const void* header);
+
 // Fills `info` for a header that ClassifyDibHeader calls an image; else all fields are 0.
 void GetDibInfo(const void* header, DibInfo* info);
 

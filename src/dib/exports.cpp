@@ -55,7 +55,8 @@ WX_PUBLIC HGLOBAL WXAPI CreateDib(const BITMAPINFO* info, const void* bits)
 WX_PUBLIC HGLOBAL WXAPI CloneDib(const void* dib)
 {
     frame::ResetCode();
-    if (!frame::ProbeDib(dib) || LoadBiSize(dib) < sizeof(BITMAPINFOHEADER))
+    // Pixels or a colour table that cannot be read are the caller's fault, not a want of memory.
+    if (!frame::ProbeDib(dib) || LoadBiSize(dib) < sizeof(BITMAPINFOHEADER) || !DibBytesReadable(dib))
         return frame::Fail<HGLOBAL>(Err::BadArgument);
     HGLOBAL copy = AllocPackedDib(dib, GetDibBitsPointer(dib));
     return copy ? copy : frame::Fail<HGLOBAL>(Err::OutOfMemory);

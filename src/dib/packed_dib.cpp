@@ -66,9 +66,11 @@ HGLOBAL MakePackedDib(const void* templateHeader, const void* pixels, Head from,
         } else {
             // The kernel writes every pixel byte: only the bytes behind each row's pixels are
             // made white, so the block ends up as a white one the kernel painted over.
+            // Rows without padding (a width of 0 among them) have nothing to fill: no loop over them.
             const int64_t used = (int64_t(fields.biBitCount) * fields.biWidth + 7) >> 3;
-            for (int64_t y = 0; y < fields.biHeight; ++y)
-                std::memset(out + head + y * stride + used, 0xFF, size_t(stride - used));
+            if (stride > used)
+                for (int64_t y = 0; y < fields.biHeight; ++y)
+                    std::memset(out + head + y * stride + used, 0xFF, size_t(stride - used));
         }
     }
     return block.Release();

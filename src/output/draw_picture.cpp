@@ -28,10 +28,10 @@ BOOL SendToDevice(HDC device, const void* picture, POINT at)
                                         static_cast<const BITMAPINFO*>(picture), DIB_RGB_COLORS);
     if (previous != nullptr) SelectPalette(device, previous, TRUE);
     if (palette != nullptr) DeleteObject(palette);
-    // GDI reports a failed copy as 0 scan lines; drawing nothing is then no success. When an
-    // earlier step of this draw already failed (a 14-bit picture left wide for want of memory,
-    // which GDI cannot draw), its code says why and stands.
-    if (lines != 0) return TRUE;
+    // GDI reports a failed copy as 0 scan lines or as GDI_ERROR; drawing nothing is then no
+    // success. When an earlier step of this draw already failed (a 14-bit picture left wide for
+    // want of memory, which GDI cannot draw), its code says why and stands.
+    if (lines != 0 && lines != int(GDI_ERROR)) return TRUE;
     if (frame::Code() == 0) frame::SetCode(Err::GdiFailed);
     return FALSE;
 }

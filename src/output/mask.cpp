@@ -129,12 +129,17 @@ void BlendMaskWide(const DibInfo& picture, const DibInfo& mask, const MaskInfo& 
     else BlendRows<Words14<6>>(picture, mask, info);
 }
 
+bool IsMaskBlock(HGLOBAL mask)
+{
+    return !frame::IsBadHandle(mask) && GlobalSize(mask) >= sizeof(MaskInfo);
+}
+
 int ApplyMaskToPiece(void* piece, HGLOBAL mask, const SIZE* size, const RECT* part, DWORD flags)
 {
     if (mask == nullptr) return 1;
-    // A block that cannot be locked is a bad argument, as in the mask exports: the drawing that
-    // stops here must not fail with a code of 0. All ones is refused before Windows could follow it.
-    if (frame::IsBadHandle(mask)) return frame::Fail<int>(Err::BadArgument);
+    // A block that is no mask block or cannot be locked is a bad argument, as in the mask exports:
+    // the drawing that stops here must not fail with a code of 0.
+    if (!IsMaskBlock(mask)) return frame::Fail<int>(Err::BadArgument);
     GlobalLockScope block(mask);
     if (block.get() == nullptr) return frame::Fail<int>(Err::BadArgument);
     MaskInfo info;

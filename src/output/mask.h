@@ -21,9 +21,14 @@ struct MaskInfo {
 
 constexpr DWORD kMaskInvert = 0x10000;
 
+// A handle that can be taken for a mask block: not 0 or all ones (refused before Windows could
+// follow it), and a global block of at least a MaskInfo. Anything smaller is no mask block, so
+// nothing of it is read, written or freed.
+bool IsMaskBlock(HGLOBAL mask);
+
 // Blends `piece` (a locked picture of `size`'s part `part`, the visible part relative to the
 // destination) toward the mask colour by the mask image resampled like the picture with `flags`.
-// 1 also without a mask handle or image; 0 when the block cannot be locked (-4), the mask image
+// 1 also without a mask handle or image; 0 when the handle is no mask block or cannot be locked (-4), the mask image
 // has fewer than 8 bits per pixel (-7), cannot be resampled (its code), or the picture has another
 // bit count than 16, 24, 32, 48, 64 (-7).
 int ApplyMaskToPiece(void* piece, HGLOBAL mask, const SIZE* size, const RECT* part, DWORD flags);

@@ -44,8 +44,7 @@ WX_PUBLIC BOOL WXAPI SetMaskInfo(HGLOBAL mask, const void* maskDib, COLORREF col
                                  BOOL copy)
 {
     frame::ResetCode();
-    // A handle of all ones is refused before Windows could follow it.
-    if (frame::IsBadHandle(mask)) return frame::Fail<BOOL>(Err::BadArgument);
+    if (!IsMaskBlock(mask)) return frame::Fail<BOOL>(Err::BadArgument);
     GlobalLockScope lock(mask);
     if (lock.get() == nullptr) return frame::Fail<BOOL>(Err::BadArgument);
     MaskInfo info;
@@ -68,7 +67,7 @@ WX_PUBLIC BOOL WXAPI SetMaskInfo(HGLOBAL mask, const void* maskDib, COLORREF col
 WX_PUBLIC HGLOBAL WXAPI DeleteMaskHandle(HGLOBAL mask)
 {
     frame::ResetCode();
-    if (frame::IsBadHandle(mask)) return frame::Fail<HGLOBAL>(Err::BadArgument);
+    if (!IsMaskBlock(mask)) return frame::Fail<HGLOBAL>(Err::BadArgument);
     HGLOBAL owned;
     {
         GlobalLockScope lock(mask);

@@ -20,12 +20,14 @@ using namespace wx;
 namespace {
 
 // The checks every drawing export makes, then its visible part: dst, cut to the clip when there
-// is one. False with -4 for a null device, dst or DIB, an unreadable DIB header or clip, and a
-// top-down DIB (its rows would be addressed before its pixels). dst itself is read as given.
-bool DrawFrame(HDC device, const void* dib, const RECT* dst, const RECT* clip, RECT* dstCopy, RECT* visible)
+// is one. False with -4 for a null device, an unreadable dst, DIB header or clip, a DIB whose
+// colour table or pixels cannot be read, a top-down DIB (its rows would be addressed before its
+// pixels) and an engine handle of all ones.
+bool DrawFrame(HDC device, const void* dib, const RECT* dst, const RECT* clip, HQENGINE engine, RECT* dstCopy,
+               RECT* visible)
 {
-    if (device == nullptr || dst == nullptr || !frame::ProbeDib(dib) || !frame::ProbeRectOrNull(clip) ||
-        LoadHeader(dib).biHeight < 0)
+    if (device == nullptr || !frame::ProbeRect(dst) || !frame::ProbeDib(dib) || !frame::ProbeRectOrNull(clip) ||
+        LoadHeader(dib).biHeight < 0 || !DibBytesReadable(dib) || (engine != nullptr && frame::IsBadHandle(engine)))
         return frame::Fail<bool>(Err::BadArgument);
     std::memcpy(dstCopy, dst, sizeof *dstCopy);
     *visible = *dstCopy;
@@ -39,16 +41,39 @@ bool DrawFrame(HDC device, const void* dib, const RECT* dst, const RECT* clip, R
 
 const CQuantizer* EngineOf(HQENGINE engine) { return reinterpret_cast<const CQuantizer*>(engine); }
 
+// The columns (or rows) [first, last] of tiles of `side` starting at `origin` that meet the
+// half-open span [begin, end); first > last when none does.
+struct TileSpan {
+    int64_t first, last;
+};
+TileSpan TilesMeeting(int64_t origin, int64_t side, int64_t count, int64_t begin, int64_t end)
+{
+    if (end <= begin || end <= origin) return TileSpan{0, -1};
+    const int64_t first = begin > origin ? (begin - origin) / side : 0;
+    return TileSpan{first, std::min(count - 1, (end - 1 - origin) / side)};
+}
+
 // Draws the tiles of `visible`, rows from the top and left to right, each by the routine its own
-// part asks for; the OR of the results of the tiles drawn (0 when none is).
+// part asks for; the OR of the results of the tiles drawn (0 when none is). Tiles that lie wholly
+// outside what the device can show (its clip box) are skipped: they would draw nothing, and a
+// destination far larger than the device would otherwise take hours of resampling. The grid
+// keeps its place, so every tile drawn is the one it would have been; when no tile lies on the
+// device nothing can be seen, which counts as drawn (1), as an empty visible part does.
 BOOL DrawTiles(HDC device, const BITMAPINFOHEADER* dib, const RECT& dst, const RECT& visible, int tileSide,
                DWORD flags, const CQuantizer* engine)
 {
     int64_t side = tileSide;
     const TileGrid grid = CountTiles(&visible, &side);
+    TileSpan columns{0, grid.columns - 1}, rows{0, grid.rows - 1};
+    RECT box;
+    if (GetClipBox(device, &box) != 0) {   // 0 is ERROR: without a box every tile is drawn
+        columns = TilesMeeting(visible.left, side, grid.columns, box.left, box.right);
+        rows = TilesMeeting(visible.top, side, grid.rows, box.top, box.bottom);
+        if (columns.first > columns.last || rows.first > rows.last) return TRUE;
+    }
     BOOL result = FALSE;
-    for (int64_t r = 0; r < grid.rows; ++r) {
-        for (int64_t c = 0; c < grid.columns; ++c) {
+    for (int64_t r = rows.first; r <= rows.last; ++r) {
+        for (int64_t c = columns.first; c <= columns.last; ++c) {
             const int64_t left = visible.left + c * side, top = visible.top + r * side;
             const RECT tile{LONG(left), LONG(top), LONG(std::min<int64_t>(left + side - 1, visible.right)),
                             LONG(std::min<int64_t>(top + side - 1, visible.bottom))};
@@ -68,7 +93,7 @@ WX_PUBLIC BOOL WXAPI OutputDIB(HDC device, const void* dib, const RECT* dst, con
 {
     frame::ResetCode();
     RECT target, visible;
-    if (!DrawFrame(device, dib, dst, clip, &target, &visible)) return FALSE;
+    if (!DrawFrame(device, dib, dst, clip, engine, &target, &visible)) return FALSE;
     if (IsRectEmptyIncl(&visible)) return TRUE;   // nothing is visible: nothing to draw
     const auto* header = static_cast<const BITMAPINFOHEADER*>(dib);
     const DrawRoutine routine = ChooseDrawRoutine(header, &target, &visible, flags);
@@ -81,7 +106,7 @@ WX_PUBLIC BOOL WXAPI OutputDIB2(HDC device, const void* dib, const RECT* dst, co
 {
     frame::ResetCode();
     RECT target, visible;
-    if (!DrawFrame(device, dib, dst, clip, &target, &visible)) return FALSE;
+    if (!DrawFrame(device, dib, dst, clip, engine, &target, &visible)) return FALSE;
     // An empty visible part has no tile grid; nothing is to be drawn, as for OutputDIB.
     if (IsRectEmptyIncl(&visible)) return TRUE;
     return DrawTiles(device, static_cast<const BITMAPINFOHEADER*>(dib), target, visible, tileSide, flags,
@@ -93,7 +118,7 @@ WX_PUBLIC BOOL WXAPI OutputDIB3(HDC device, const void* dib, const RECT* dst, co
 {
     frame::ResetCode();
     RECT target, visible;
-    if (!DrawFrame(device, dib, dst, clip, &target, &visible)) return FALSE;
+    if (!DrawFrame(device, dib, dst, clip, engine, &target, &visible)) return FALSE;
     if (IsRectEmptyIncl(&visible)) return TRUE;
     // The destination's size and the visible part relative to it; a size past 32 bits has no DIB.
     const int64_t width = int64_t(target.right) - target.left + 1, height = int64_t(target.bottom) - target.top + 1;

@@ -91,19 +91,22 @@ int GetPhysPageSize(HDC printer, SIZE* out)
     return 1;
 }
 
-// Device pixels to tenths of a millimetre at the printer's resolution.
-static void ToTenthsOfMm(HDC printer, LONG x, LONG y, LONG* outX, LONG* outY)
+// Device pixels to tenths of a millimetre at the printer's resolution; 0 with -6 when GDI cannot
+// tell the resolution (0 dots per inch), which would otherwise give sizes of -1.
+static int ToTenthsOfMm(HDC printer, LONG x, LONG y, LONG* outX, LONG* outY)
 {
-    *outX = MulDiv(x, 254, GetDeviceCaps(printer, LOGPIXELSX));
-    *outY = MulDiv(y, 254, GetDeviceCaps(printer, LOGPIXELSY));
+    const int dpiX = GetDeviceCaps(printer, LOGPIXELSX), dpiY = GetDeviceCaps(printer, LOGPIXELSY);
+    if (dpiX == 0 || dpiY == 0) return frame::Fail<int>(Err::GdiFailed);
+    *outX = MulDiv(x, 254, dpiX);
+    *outY = MulDiv(y, 254, dpiY);
+    return 1;
 }
 
 int GetPhysPageSizeMM(HDC printer, SIZE* out)
 {
     SIZE pixels;
     if (!GetPhysPageSize(printer, &pixels)) return 0;
-    ToTenthsOfMm(printer, pixels.cx, pixels.cy, &out->cx, &out->cy);
-    return 1;
+    return ToTenthsOfMm(printer, pixels.cx, pixels.cy, &out->cx, &out->cy);
 }
 
 int GetPrintingOffset(HDC printer, POINT* out)
@@ -120,8 +123,7 @@ int GetPrintingOffsetMM(HDC printer, POINT* out)
 {
     POINT pixels;
     if (!GetPrintingOffset(printer, &pixels)) return 0;
-    ToTenthsOfMm(printer, pixels.x, pixels.y, &out->x, &out->y);
-    return 1;
+    return ToTenthsOfMm(printer, pixels.x, pixels.y, &out->x, &out->y);
 }
 
 int FillPrinterInfo(HDC printer, PrinterInfo* out)

@@ -37,14 +37,15 @@ struct PrintContext {
 // The printer escapes GETPHYSPAGESIZE and GETPRINTINGOFFSET: 1, or 0 with -3 for an escape result
 // of -1, -3, -4 or -5. A result of 0 or -2 (not supported) counts as success with nothing written,
 // so the size starts from (0, 0), which the HORZRES / VERTRES floor turns into the printable area,
-// and the offset from (0, 0).
+// and the offset from (0, 0). The forms in tenths of a millimetre fail with -6 when LOGPIXELSX or
+// LOGPIXELSY reads 0.
 int GetPhysPageSize(HDC printer, SIZE* out);       // device pixels, at least HORZRES x VERTRES
 int GetPhysPageSizeMM(HDC printer, SIZE* out);     // tenths of a millimetre: v x 254 / LOGPIXELS
 int GetPrintingOffset(HDC printer, POINT* out);    // device pixels, negative coordinates raised to 0
 int GetPrintingOffsetMM(HDC printer, POINT* out);  // tenths of a millimetre
 
-// SetPrinterInfo's worker: fills `out` from the printer; 0 with -3 at the first failing escape,
-// the fields filled so far left in place.
+// SetPrinterInfo's worker: fills `out` from the printer; 0 with -3 at the first failing escape or
+// -6 at a resolution of 0, the fields filled so far left in place.
 int FillPrinterInfo(HDC printer, PrinterInfo* out);
 
 // The grid of bands for `page` (inclusive): one band when the whole page fits `bufferBytes`, else

@@ -187,11 +187,15 @@ HGLOBAL CQuantizer::Quantize(const BITMAPINFOHEADER* header, const void* pixels,
     if (grayFlag == 0 && searchPalette == nullptr) return frame::Fail<HGLOBAL>(Err::EmptyTileOrNoPalette);
     if (header == nullptr || !frame::CanRead(header, sizeof(BITMAPINFOHEADER)) || pixels == nullptr)
         return frame::Fail<HGLOBAL>(Err::BadArgument);
+    // A source no kernel takes is refused before its result is made: the result of a wild header
+    // could be large, or slow to set up, for nothing.
+    const BITMAPINFOHEADER fields = LoadHeader(header);
+    if (fields.biCompression != BI_RGB || FindByBits(kKernels, fields.biBitCount) == nullptr)
+        return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
 
     // A bare 40-byte 8-bit header of the source's size; its 256-entry table starts as zeros. Every
     // kernel writes each pixel, so only the row padding is filled. Any failure to make it, a
     // top-down source included, is -1.
-    const BITMAPINFOHEADER fields = LoadHeader(header);
     const BITMAPINFOHEADER resultHeader = TemplateHeader(fields.biWidth, fields.biHeight, 8);
     GlobalBlock result(AllocPackedDibForKernel(&resultHeader));
     if (!result) return frame::Fail<HGLOBAL>(Err::OutOfMemory);

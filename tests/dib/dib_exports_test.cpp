@@ -133,6 +133,12 @@ TEST_F(DibExportsTest, CloneDibRefusesBadArguments)
     TestDib topDown(24, 3, -2);
     TestDib hugeDib(32, 1, 1);
     hugeDib.header()->biWidth = 1 << 30;
+    // Headers with nothing readable behind their 44 bytes: the pixels of a 24-bit DIB, the colour
+    // table of an 8-bit one. A copy that cannot read them is refused, not short of memory.
+    GuardPage pixelGuard, tableGuard;
+    std::memcpy(pixelGuard.Edge(44), dib.dib(), 44);
+    TestDib palette(8, 3, 2);
+    std::memcpy(tableGuard.Edge(44), palette.dib(), 44);
 
     const struct {
         const char* name;
@@ -143,6 +149,8 @@ TEST_F(DibExportsTest, CloneDibRefusesBadArguments)
         {"40 readable bytes", guard.Edge(40), -4},
         {"unreadable", guard.Unreadable(), -4},
         {"biSize 36", shortHeader.dib(), -4},
+        {"pixels that cannot be read", pixelGuard.Edge(44), -4},
+        {"colour table that cannot be read", tableGuard.Edge(44), -4},
         {"top-down", topDown.dib(), -1},
         {"2^32-byte rows", hugeDib.dib(), -1},
     };

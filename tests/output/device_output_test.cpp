@@ -331,29 +331,50 @@ TEST_F(DeviceOutputTest, RefusedArguments)
     const RECT dst{0, 0, 1, 1};
     const auto* shortDib = guard.Edge(43);
     const auto* shortClip = reinterpret_cast<const RECT*>(guard.Edge(15));
+    // Headers whose own bytes are readable, with nothing readable behind them: a 24-bit picture
+    // whose pixels would follow, an 8-bit one whose colour table would.
+    GuardPage pixelGuard, tableGuard;
+    const auto placeHeader = [](uint8_t* at, int bitCount) {
+        const BITMAPINFOHEADER h{40, 2, 2, 1, WORD(bitCount), 0, 0, 0, 0, 0, 0};
+        std::memcpy(at, &h, sizeof h);
+        return at;
+    };
+    const void* noPixels = placeHeader(pixelGuard.Edge(44), 24);
+    const void* noTable = placeHeader(tableGuard.Edge(44), 8);
+    const auto allOnes = reinterpret_cast<HQENGINE>(~uintptr_t(0));
     struct Case {
         const char* what;
         HDC device;
         const void* dib;
         const RECT* dst;
         const RECT* clip;
+        HQENGINE engine;
     };
     const Case cases[] = {
-        {"null device", nullptr, dib.dib(), &dst, nullptr},
-        {"null DIB", canvas.dc(), nullptr, &dst, nullptr},
-        {"null dst", canvas.dc(), dib.dib(), nullptr, nullptr},
-        {"43 readable bytes of DIB", canvas.dc(), shortDib, &dst, nullptr},
-        {"15 readable bytes of clip", canvas.dc(), dib.dib(), &dst, shortClip},
-        {"top-down DIB", canvas.dc(), topDown.dib(), &dst, nullptr},
+        {"null device", nullptr, dib.dib(), &dst, nullptr, nullptr},
+        {"null DIB", canvas.dc(), nullptr, &dst, nullptr, nullptr},
+        {"null dst", canvas.dc(), dib.dib(), nullptr, nullptr, nullptr},
+        {"15 readable bytes of dst", canvas.dc(), dib.dib(), shortClip, nullptr, nullptr},
+        {"43 readable bytes of DIB", canvas.dc(), shortDib, &dst, nullptr, nullptr},
+        {"pixels that cannot be read", canvas.dc(), noPixels, &dst, nullptr, nullptr},
+        {"colour table that cannot be read", canvas.dc(), noTable, &dst, nullptr, nullptr},
+        {"15 readable bytes of clip", canvas.dc(), dib.dib(), &dst, shortClip, nullptr},
+        {"top-down DIB", canvas.dc(), topDown.dib(), &dst, nullptr, nullptr},
+        {"engine of all ones", canvas.dc(), dib.dib(), &dst, nullptr, allOnes},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OutputDIB(c.device, c.dib, c.dst, c.clip, 0, nullptr), FALSE) << c.what;
+        EXPECT_EQ(OutputDIB(c.device, c.dib, c.dst, c.clip, 0, c.engine), FALSE) << c.what;
         EXPECT_EQ(GetWXErrorCode(), -4) << c.what;
-        EXPECT_EQ(OutputDIB2(c.device, c.dib, c.dst, c.clip, 0, 1, nullptr), FALSE) << c.what;
+        EXPECT_EQ(OutputDIB2(c.device, c.dib, c.dst, c.clip, 0, 1, c.engine), FALSE) << c.what;
         EXPECT_EQ(GetWXErrorCode(), -4) << c.what;
-        EXPECT_EQ(OutputDIB3(c.device, c.dib, c.dst, c.clip, 0, 1, nullptr, nullptr), FALSE) << c.what;
+        EXPECT_EQ(OutputDIB3(c.device, c.dib, c.dst, c.clip, 0, 1, nullptr, c.engine), FALSE) << c.what;
         EXPECT_EQ(GetWXErrorCode(), -4) << c.what;
     }
+    // DrawBitmap reads its DIB through OutputDIB and its dst itself.
+    EXPECT_EQ(DrawBitmap(canvas.dc(), noPixels, &dst), FALSE);
+    EXPECT_EQ(GetWXErrorCode(), -4);
+    EXPECT_EQ(DrawBitmap(canvas.dc(), dib.dib(), shortClip), FALSE);
+    EXPECT_EQ(GetWXErrorCode(), -4);
     canvas.ExpectUntouched();
 }
 
@@ -384,6 +405,56 @@ TEST_F(DeviceOutputTest, ResultIsTheOrOfTheTilesDrawn)
     EXPECT_EQ(OutputDIB3(canvas.dc(), transparent.dib(), &dst, &apart, 0, 2, nullptr, nullptr), TRUE);
     EXPECT_EQ(GetWXErrorCode(), 0);
     canvas.ExpectUntouched();
+}
+
+// A destination of 2^31 - 2 pixels square on a 4 x 4 canvas: only the tiles on the canvas are
+// resampled, so the call returns at once. Nearest neighbour enlarges without corner alignment, so
+// every canvas pixel maps to source pixel (0, 0).
+TEST_F(DeviceOutputTest, TilesOffTheDeviceAreSkipped)
+{
+    const TestDib dib = Dib24(2, 2, Colour);
+    const RECT huge{0, 0, INT32_MAX - 2, INT32_MAX - 2};
+    Canvas canvas(4, 4);
+    ASSERT_TRUE(canvas.ok());
+    EXPECT_EQ(OutputDIB2(canvas.dc(), dib.dib(), &huge, nullptr, 0, 256, nullptr), TRUE);
+    EXPECT_EQ(GetWXErrorCode(), 0);
+    canvas.ExpectPixels([](int, int) { return Colour(0, 0); });
+
+    // Wholly off the canvas: nothing can be seen, which counts as drawn.
+    const RECT away{100, 100, 199, 199};
+    Canvas other(4, 4);
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ(OutputDIB2(other.dc(), dib.dib(), &away, nullptr, 0, 8, nullptr), TRUE);
+    EXPECT_EQ(GetWXErrorCode(), 0);
+    other.ExpectUntouched();
+}
+
+// The tile grid keeps its place when tiles are skipped: a 4 x 4 canvas inside a 24 x 24
+// destination shows what the same spot of a canvas holding all of it shows. With flag 8 the choice
+// per tile matters (mixed tiles are composited by nearest neighbour, opaque ones drawn four-tap), so
+// a shifted grid would change pixels.
+TEST_F(DeviceOutputTest, SkippedTilesKeepTheGrid)
+{
+    const TestDib dib = Dib32(6, 6, [](int x, int y) { return Bgra(Colour(x, y), x == 5 && y == 5 ? 128 : 0); });
+    constexpr uint32_t kGrey = Bgr(128, 128, 128);
+    Canvas24 whole(24, 24), window(4, 4);
+    ASSERT_TRUE(whole.ok() && window.ok());
+    whole.Fill(kGrey);
+    const RECT all{0, 0, 23, 23};
+    ASSERT_EQ(OutputDIB2(whole.dc(), dib.dib(), &all, nullptr, 8, 5, nullptr), TRUE);
+    const RECT shifted{-18, -18, 5, 5};   // canvas pixel (x, y) is destination pixel (x + 18, y + 18)
+    for (bool withoutBox : {false, true}) {
+        window.Fill(kGrey);
+#if WX_HAVE_SOFTGDI
+        if (withoutBox) softgdi::FailNthGdiCall("GetClipBox", 1);   // then every tile is drawn
+#else
+        if (withoutBox) continue;
+#endif
+        ASSERT_EQ(OutputDIB2(window.dc(), dib.dib(), &shifted, nullptr, 8, 5, nullptr), TRUE);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(window.Pixel(x, y), whole.Pixel(x + 18, y + 18)) << "pixel (" << x << ", " << y << ")";
+    }
 }
 
 TEST_F(DeviceOutputTest, OnlyTilesOfMixedAlphaCaptureTheDevice)
@@ -544,24 +615,45 @@ TEST_F(DeviceOutputTest, FailedGdiCallsGiveTheirCodes)
     const TestDib rgb = Dib24(3, 2, Colour);
     const TestDib mixed = Dib32(3, 2, [](int x, int y) { return Bgra(Colour(x, y), x == 1 ? 255 : 0); });
     const RECT dst{0, 0, 2, 1};
+    constexpr int kUsual = 0;   // the call's own failure result
     struct Case {
         const char* call;
+        int result;
         const TestDib* dib;
         int code;
     };
     const Case cases[] = {
-        {"SetDIBitsToDevice", &rgb, -6}, {"SetDIBitsToDevice", &mixed, -6}, {"BitBlt", &mixed, -6},
-        {"CreateDIBSection", &mixed, -1}, {"CreateCompatibleDC", &mixed, -2},
+        {"SetDIBitsToDevice", kUsual, &rgb, -6}, {"SetDIBitsToDevice", kUsual, &mixed, -6},
+        {"SetDIBitsToDevice", int(GDI_ERROR), &rgb, -6}, {"SetDIBitsToDevice", int(GDI_ERROR), &mixed, -6},
+        {"BitBlt", kUsual, &mixed, -6}, {"CreateDIBSection", kUsual, &mixed, -1},
+        {"CreateCompatibleDC", kUsual, &mixed, -2},
     };
     for (const Case& c : cases) {
-        Canvas canvas(3, 2);
-        ASSERT_TRUE(canvas.ok());
-        softgdi::FailNthGdiCall(c.call, 1);
-        EXPECT_EQ(OutputDIB(canvas.dc(), c.dib->dib(), &dst, nullptr, 0, nullptr), FALSE) << c.call;
-        EXPECT_EQ(GetWXErrorCode(), c.code) << c.call;
-        softgdi::FailNthGdiCall(nullptr, 0);
-        canvas.ExpectUntouched();
+        SCOPED_TRACE(testing::Message() << c.call << " failing with " << c.result);
+        const std::function<BOOL(HDC)> draws[] = {
+            [&](HDC dc) { return OutputDIB(dc, c.dib->dib(), &dst, nullptr, 0, nullptr); },
+            [&](HDC dc) { return OutputDIB2(dc, c.dib->dib(), &dst, nullptr, 0, 0, nullptr); },
+            [&](HDC dc) { return OutputDIB3(dc, c.dib->dib(), &dst, nullptr, 0, 0, nullptr, nullptr); },
+        };
+        for (const auto& draw : draws) {
+            Canvas canvas(3, 2);
+            ASSERT_TRUE(canvas.ok());
+            if (c.result == kUsual) softgdi::FailNthGdiCall(c.call, 1);
+            else softgdi::FailNthGdiCall(c.call, 1, c.result);
+            EXPECT_EQ(draw(canvas.dc()), FALSE);
+            EXPECT_EQ(GetWXErrorCode(), c.code);
+            softgdi::FailNthGdiCall(nullptr, 0);
+            canvas.ExpectUntouched();
+        }
     }
+    // DrawBitmap copies at equal size through SetDIBitsToDevice too.
+    Canvas canvas(3, 2);
+    ASSERT_TRUE(canvas.ok());
+    softgdi::FailNthGdiCall("SetDIBitsToDevice", 1, int(GDI_ERROR));
+    EXPECT_EQ(DrawBitmap(canvas.dc(), rgb.dib(), &dst), FALSE);
+    EXPECT_EQ(GetWXErrorCode(), -6);
+    softgdi::FailNthGdiCall(nullptr, 0);
+    canvas.ExpectUntouched();
 }
 
 // Every allocation of every export's path fails in turn: each failure is 0 with -1 and leaves

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi_support.h"
 #include "output/mask.h"
 
 namespace {
@@ -61,6 +62,16 @@ void ExpectCopyOf(HGLOBAL copy, const TestDib& source)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(DibBytes(data, source.size()), DibBytes(source.dib(), source.size()));
     GlobalUnlock(copy);
+}
+
+// A block that holds no image, with the given colour and level.
+void ExpectWithoutImage(HGLOBAL mask, COLORREF colour, int level)
+{
+    const MaskInfo info = ReadMask(mask);
+    EXPECT_EQ(info.borrowedMask, nullptr);
+    EXPECT_EQ(info.ownedMask, nullptr);
+    EXPECT_EQ(info.maskColor, colour);
+    EXPECT_EQ(info.level, level);
 }
 
 // A moveable block of 0 bytes is discarded: it has no data, so it never locks, on either target.
@@ -128,30 +139,41 @@ TEST_F(MaskExportTest, CreateTakesNoImageFromANullOrUnreadablePointer)
             HGLOBAL mask = CreateMaskHandle(dib, RGB(9, 9, 9), 12, FALSE, copy);
             ASSERT_NE(mask, nullptr);
             EXPECT_EQ(GetWXErrorCode(), 0);
-            const MaskInfo info = ReadMask(mask);
-            EXPECT_EQ(info.borrowedMask, nullptr);
-            EXPECT_EQ(info.ownedMask, nullptr);
-            EXPECT_EQ(info.maskColor, RGB(9, 9, 9));
-            EXPECT_EQ(info.level, 12);
+            ExpectWithoutImage(mask, RGB(9, 9, 9), 12);
             EXPECT_EQ(DeleteMaskHandle(mask), nullptr);
         }
     }
 }
 
-// The copy refuses a header whose biSize is under 40 with -4; the block still comes back.
+// A mask image whose header is readable but whose pixels are not (nothing readable behind its
+// 44 bytes): CloneDib refuses it with -4.
+class UnreadablePixels {
+public:
+    UnreadablePixels()
+    {
+        const TestDib image = MaskImage();
+        std::memcpy(guard_.Edge(44), image.dib(), 44);
+    }
+    const void* dib() const { return guard_.Edge(44); }
+
+private:
+    GuardPage guard_;
+};
+
+// The copy refuses a header whose biSize is under 40, and pixels it cannot read, with -4; the block
+// still comes back.
 TEST_F(MaskExportTest, CreateKeepsTheBlockWhenTheCopyIsRefused)
 {
-    TestDib image = MaskImage();
-    image.header()->biSize = 12;
-    HGLOBAL mask = CreateMaskHandle(image.dib(), RGB(4, 5, 6), 3, FALSE, TRUE);
-    ASSERT_NE(mask, nullptr);
-    EXPECT_EQ(GetWXErrorCode(), -4);
-    const MaskInfo info = ReadMask(mask);
-    EXPECT_EQ(info.ownedMask, nullptr);
-    EXPECT_EQ(info.borrowedMask, nullptr);
-    EXPECT_EQ(info.maskColor, RGB(4, 5, 6));
-    EXPECT_EQ(info.level, 3);
-    EXPECT_EQ(DeleteMaskHandle(mask), nullptr);
+    TestDib shortHeader = MaskImage();
+    shortHeader.header()->biSize = 12;
+    const UnreadablePixels noPixels;
+    for (const void* image : {static_cast<const void*>(shortHeader.dib()), noPixels.dib()}) {
+        HGLOBAL mask = CreateMaskHandle(image, RGB(4, 5, 6), 3, FALSE, TRUE);
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(GetWXErrorCode(), -4);
+        ExpectWithoutImage(mask, RGB(4, 5, 6), 3);
+        EXPECT_EQ(DeleteMaskHandle(mask), nullptr);
+    }
 }
 
 // Allocation 1 is the block (0 and -1); allocation 2 the copy (the block without an image, -1).
@@ -282,21 +304,23 @@ TEST_F(MaskExportTest, SetLeavesTheBlockUnchangedWhenTheCopyFails)
     const MaskInfo before = ReadMask(mask);
     ASSERT_NE(before.ownedMask, nullptr);
 
+    const UnreadablePixels noPixels;
     struct Case {
         const char* name;
-        int failAlloc;   // 0: none, the refused header fails the copy
-        const TestDib* dib;
+        int failAlloc;   // 0: none, the refused image fails the copy
+        const void* dib;
         int code;
     };
-    std::vector<Case> cases{{"refused header", 0, &refused, -4}};
+    std::vector<Case> cases{{"refused header", 0, refused.dib(), -4},
+                            {"pixels that cannot be read", 0, noPixels.dib(), -4}};
 #if WX_HAVE_SOFTGDI
-    cases.push_back({"no memory", 1, &image, -1});
+    cases.push_back({"no memory", 1, image.dib(), -1});
 #endif
     for (const Case& c : cases) {
 #if WX_HAVE_SOFTGDI
         softgdi::FailNthAlloc(c.failAlloc);
 #endif
-        EXPECT_EQ(SetMaskInfo(mask, c.dib->dib(), RGB(9, 8, 7), 200, FALSE, TRUE), FALSE) << c.name;
+        EXPECT_EQ(SetMaskInfo(mask, c.dib, RGB(9, 8, 7), 200, FALSE, TRUE), FALSE) << c.name;
         EXPECT_EQ(GetWXErrorCode(), c.code) << c.name;
 #if WX_HAVE_SOFTGDI
         softgdi::FailNthAlloc(0);
@@ -360,6 +384,42 @@ TEST_F(MaskExportTest, EveryExportRefusesAHandleThatCannotBeLocked)
     }
     EXPECT_EQ(GlobalFlags(discarded), UINT(GMEM_DISCARDED)) << "Delete freed nothing";
     EXPECT_EQ(GlobalFree(discarded), nullptr);
+}
+
+// A block that locks but is smaller than the record is no mask block: nothing of it is read,
+// written or freed. Windows may round a block up, but not past 16 bytes for these.
+TEST_F(MaskExportTest, EveryExportRefusesABlockSmallerThanTheRecord)
+{
+    static_assert(sizeof(MaskInfo) > 16, "the record outgrows every small block");
+    TestDib image = MaskImage();
+    TestDib picture(24, 3, 2);
+    const RECT dst{0, 0, 2, 1};
+    for (const size_t bytes : {size_t(4), size_t(12)}) {
+        SCOPED_TRACE(testing::Message() << bytes << "-byte block");
+        HGLOBAL small = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        ASSERT_NE(small, nullptr);
+        void* data = GlobalLock(small);
+        ASSERT_NE(data, nullptr);
+        std::memset(data, 0x5A, bytes);
+        GlobalUnlock(small);
+
+        EXPECT_EQ(SetMaskInfo(small, image.dib(), RGB(1, 2, 3), 4, TRUE, TRUE), FALSE);
+        EXPECT_EQ(GetWXErrorCode(), -4);
+        EXPECT_EQ(DeleteMaskHandle(small), nullptr);
+        EXPECT_EQ(GetWXErrorCode(), -4);
+        Canvas24 canvas(3, 2);
+        ASSERT_TRUE(canvas.ok());
+        canvas.Fill(0x123456);
+        EXPECT_EQ(OutputDIB3(canvas.dc(), picture.dib(), &dst, nullptr, 0, 0, small, nullptr), FALSE);
+        EXPECT_EQ(GetWXErrorCode(), -4);
+        EXPECT_EQ(canvas.Pixels(), std::vector<uint32_t>(6, 0x123456)) << "nothing drawn";
+
+        data = GlobalLock(small);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(DibBytes(data, bytes), std::vector<uint8_t>(bytes, 0x5A)) << "nothing written";
+        GlobalUnlock(small);
+        EXPECT_EQ(GlobalFree(small), nullptr) << "still the caller's to free";
+    }
 }
 
 // The posix layer also answers for a handle already freed (Windows might follow it).

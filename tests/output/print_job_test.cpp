@@ -419,6 +419,25 @@ TEST_F(WendaxTest, SetPrinterInfoReadsThePrinter)
     EXPECT_EQ(std::tuple(mm.x, mm.y), std::tuple(42, 42));
 }
 
+// A resolution of 0 (GDI could not tell it) would make every size in tenths of a millimetre -1:
+// the call fails with -6 and leaves what it had not filled yet.
+TEST_F(WendaxTest, SetPrinterInfoFailsWithoutAResolution)
+{
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "LOGPIXELSX 0" : "LOGPIXELSY 0");
+        softgdi::PrinterConfig config;
+        (horizontal ? config.dpiX : config.dpiY) = 0;
+        PrinterDevice printer(config);
+        ASSERT_NE(printer.dc(), nullptr);
+        PrinterInfo info = Untouched();
+        EXPECT_EQ(SetPrinterInfo(printer.dc(), &info), FALSE);
+        EXPECT_EQ(GetWXErrorCode(), -6);
+        EXPECT_EQ(info.printerDC, printer.dc());
+        EXPECT_EQ(std::tuple(info.paperWidth, info.paperHeight), std::tuple(kUntouched, kUntouched));
+        EXPECT_EQ(info.physicalPage.left, kUntouched);
+    }
+}
+
 TEST_F(WendaxTest, SetPrinterInfoRaisesSmallPagesAndNegativeOffsets)
 {
     softgdi::PrinterConfig config;

@@ -354,6 +354,32 @@ TEST_F(QuantizeTest, UnsupportedFormsAreRefused)
     }
 }
 
+// A 44-byte header of 1,610,612,736 rows of width 0 holds no pixel byte: the empty result comes at
+// once (no pass over its rows), and a bit count without kernel is refused before any result is
+// made. A slow path here would show as a test that takes seconds.
+TEST_F(QuantizeTest, RowsWithoutBytesCostNothing)
+{
+    struct Case {
+        int bitCount;
+        int code;
+    };
+    for (const Case c : {Case{24, 0}, Case{8, 0}, Case{0, -7}}) {
+        SCOPED_TRACE(testing::Message() << c.bitCount << " bits");
+        std::vector<uint8_t> bytes(44, 0);
+        const BITMAPINFOHEADER h{40, 0, 1610612736, 1, WORD(c.bitCount), 0, 0, 0, 0, 0, 0};
+        std::memcpy(bytes.data(), &h, sizeof h);
+        HGLOBAL result = Quantize(builtin_, bytes.data(), kNearest, nullptr);
+        EXPECT_EQ(GetWXErrorCode(), c.code);
+        if (c.code != 0) {
+            EXPECT_EQ(result, nullptr);
+            continue;
+        }
+        ResultDib dib(result);
+        ASSERT_TRUE(dib);
+        ExpectBareHeader(dib, 0, 1610612736, 8);
+    }
+}
+
 // A top-down source (negative height) gets no result: -1, as for any result that cannot be made.
 TEST_F(QuantizeTest, TopDownSourceGetsNoResult)
 {

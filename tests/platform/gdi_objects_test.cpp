@@ -91,31 +91,33 @@ TEST_F(GdiObjectsTest, UnknownHandlesFailWithoutHarm)
     EXPECT_EQ(SelectObject(dc, section), nullptr);
 }
 
-TEST_F(GdiObjectsTest, BitmapDeletedWhileSelectedLivesUntilDeselected)
+// Windows refuses to delete a bitmap that a DC selects; Wine defers the deletion instead, so the
+// library must deselect first on either. The software GDI refuses, so that a deletion out of order
+// shows up in the posix tests as a leaked bitmap.
+TEST_F(GdiObjectsTest, BitmapSelectedIntoADcCannotBeDeleted)
 {
+#if WX_HAVE_SOFTGDI
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP section = NewSection(24, 2, 2);
     ASSERT_TRUE(dc && section);
     const HGDIOBJ stock = SelectObject(dc, section);
-    EXPECT_TRUE(DeleteObject(section));
-    // Still drawable while selected.
+    EXPECT_FALSE(DeleteObject(section));
+    // Untouched: still drawable, and deselecting hands back its handle.
     EXPECT_EQ(SetPixel(dc, 0, 0, RGB(1, 2, 3)), RGB(1, 2, 3));
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(1, 2, 3));
-    // Deselecting hands back its handle, which is gone from then on.
     EXPECT_EQ(SelectObject(dc, stock), static_cast<HGDIOBJ>(section));
-    EXPECT_FALSE(DeleteObject(section));
-    EXPECT_TRUE(DeleteDC(dc));
-}
-
-TEST_F(GdiObjectsTest, DeletingTheDcFreesABitmapWaitingForIt)
-{
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP section = NewSection(24, 2, 2);
-    ASSERT_TRUE(dc && section);
-    SelectObject(dc, section);
     EXPECT_TRUE(DeleteObject(section));
+    EXPECT_FALSE(DeleteObject(section));
+    // Deleting the DC deselects its bitmap, which its owner then deletes.
+    HBITMAP other = NewSection(24, 2, 2);
+    ASSERT_NE(other, nullptr);
+    SelectObject(dc, other);
+    EXPECT_FALSE(DeleteObject(other));
     EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_FALSE(DeleteObject(section));   // gone with the DC (the fixture checks nothing leaked)
+    EXPECT_TRUE(DeleteObject(other));
+#else
+    GTEST_SKIP() << "Wine defers the deletion where Windows refuses it";
+#endif
 }
 
 TEST_F(GdiObjectsTest, DeletingADcLeavesItsBitmapToItsOwner)
@@ -301,12 +303,13 @@ TEST_F(GdiObjectsTest, LiveCountsFollowCreationAndDeletion)
     EXPECT_EQ(softgdi::LiveDeviceContexts(), dcs + 1);
     SelectObject(dc, section);
     SelectObject(dc, brush);
-    DeleteObject(section);   // pending: still alive while selected
-    DeleteObject(brush);
+    EXPECT_FALSE(DeleteObject(section));   // refused while selected
+    DeleteObject(brush);                   // pending: alive while selected
     EXPECT_EQ(softgdi::LiveGdiObjects(), objects + 3);
     DeleteDC(dc);
-    EXPECT_EQ(softgdi::LiveGdiObjects(), objects + 1);
+    EXPECT_EQ(softgdi::LiveGdiObjects(), objects + 2);
     EXPECT_EQ(softgdi::LiveDeviceContexts(), dcs);
+    DeleteObject(section);
     DeleteObject(palette);
     EXPECT_EQ(softgdi::LiveGdiObjects(), objects);
     // A DC deleted through DeleteObject goes as well.

@@ -261,7 +261,7 @@ bool PaintPattern(DeviceContext& dc, int x, int y, int64_t width, int64_t height
 
 enum class Call {
     BitBlt, CreateCompatibleDC, CreateDIBSection, CreateHalftonePalette, CreatePalette,
-    CreateSolidBrush, DeleteDC, DeleteObject, Escape, FillRect, GdiFlush, GetDeviceCaps,
+    CreateSolidBrush, DeleteDC, DeleteObject, Escape, FillRect, GdiFlush, GetClipBox, GetDeviceCaps,
     GetPaletteEntries, GetPixel, GetViewportOrgEx, GetWindowOrgEx, PatBlt, RealizePalette,
     SelectObject, SelectPalette, SetDIBitsToDevice, SetPixel, SetViewportOrgEx, SetWindowOrgEx,
     StretchDIBits, Count

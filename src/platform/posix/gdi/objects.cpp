@@ -1,10 +1,11 @@
 // objects.cpp: the handle registry, stock objects, memory DCs, selection, deletion, the window
 // and viewport origins, and the named-call fault injection of the software GDI.
 //
-// As in GDI, a bitmap or brush deleted while a DC selects it lives on until it is deselected
-// (DeleteObject still succeeds), a palette goes at once and its DCs fall back to the default
-// palette, a bitmap is selected into one memory DC at a time (the stock bitmap into any), and
-// deleting a DC frees what was waiting for its deselection.
+// As in GDI, DeleteObject refuses a bitmap that a DC still selects; a brush deleted while selected
+// lives on until it is deselected (DeleteObject still succeeds), a palette goes at once and its DCs
+// fall back to the default palette, a bitmap is selected into one memory DC at a time (the stock
+// bitmap into any), and deleting a DC frees what was waiting for its deselection.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -92,7 +93,7 @@ FaultSlot faults[] = {
     {"BitBlt", 0, false, 0}, {"CreateCompatibleDC", 0, false, 0}, {"CreateDIBSection", 0, false, 0},
     {"CreateHalftonePalette", 0, false, 0}, {"CreatePalette", 0, false, 0}, {"CreateSolidBrush", 0, false, 0},
     {"DeleteDC", 0, false, 0}, {"DeleteObject", 0, false, 0}, {"Escape", 0, false, 0}, {"FillRect", 0, false, 0},
-    {"GdiFlush", 0, false, 0}, {"GetDeviceCaps", 0, false, 0}, {"GetPaletteEntries", 0, false, 0},
+    {"GdiFlush", 0, false, 0}, {"GetClipBox", 0, false, 0}, {"GetDeviceCaps", 0, false, 0}, {"GetPaletteEntries", 0, false, 0},
     {"GetPixel", 0, false, 0}, {"GetViewportOrgEx", 0, false, 0}, {"GetWindowOrgEx", 0, false, 0},
     {"PatBlt", 0, false, 0}, {"RealizePalette", 0, false, 0}, {"SelectObject", 0, false, 0},
     {"SelectPalette", 0, false, 0}, {"SetDIBitsToDevice", 0, false, 0}, {"SetPixel", 0, false, 0},
@@ -335,6 +336,8 @@ BOOL DeleteObject(HGDIOBJ handle)
     if (object->stock) return TRUE;
     if (object->kind == Kind::Palette) {
         DestroyPalette(static_cast<Palette*>(object));
+    } else if (object->kind == Kind::Bitmap && object->selections > 0) {
+        return FALSE;   // GDI refuses to delete a bitmap that a DC still selects
     } else if (object->selections > 0) {
         object->deletePending = true;
     } else {
@@ -376,6 +379,31 @@ BOOL GetWindowOrgEx(HDC dc, POINT* origin)
 BOOL GetViewportOrgEx(HDC dc, POINT* origin)
 {
     return GetOrigin(dc, origin, true);
+}
+
+int GetClipBox(HDC handle, RECT* rect)
+{
+    std::lock_guard<std::mutex> guard(GdiLock());
+    if (TakeFault(Call::GetClipBox) || rect == nullptr) return 0;   // ERROR
+    const DeviceContext* dc = LookupDc(handle);
+    if (dc == nullptr) return 0;
+    // No clip regions here: what the DC shows is its whole surface, or a printer's printable area
+    // from its device origin. Device to logical: x + window origin - viewport origin.
+    int64_t width, height;
+    if (dc->OnPrinterPage()) {
+        width = dc->device->horzRes;
+        height = dc->device->vertRes;
+    } else {
+        width = dc->Target().width;
+        height = dc->Target().height;
+    }
+    const auto logical = [](int64_t device, LONG window, LONG viewport) {
+        return LONG(std::clamp<int64_t>(device + window - viewport, INT32_MIN, INT32_MAX));
+    };
+    *rect = RECT{logical(0, dc->windowOrg.x, dc->viewportOrg.x), logical(0, dc->windowOrg.y, dc->viewportOrg.y),
+                 logical(width, dc->windowOrg.x, dc->viewportOrg.x),
+                 logical(height, dc->windowOrg.y, dc->viewportOrg.y)};
+    return width > 0 && height > 0 ? SIMPLEREGION : NULLREGION;
 }
 
 }  // extern "C"
