@@ -1,13 +1,15 @@
 // alloc.h: the library's nothrow allocation helpers and owners of global-memory blocks.
 //
-// Every heap allocation of the library goes through NewArray so that fault injection (posix)
-// can make any one of them fail; a failure is a null result, which callers turn into -1.
+// Every heap allocation of the library goes through NewArray or NewObject so that fault injection
+// (posix) can make any one of them fail; a failure is a null result, which callers turn into -1.
+// Both take the countdown and then the platform's nothrow allocation (platform/heap.h).
 #pragma once
 
 #include <cstddef>
 #include <memory>
-#include <new>
+#include <utility>
 
+#include "platform/heap.h"
 #include "platform/win32api.h"
 
 namespace wx {
@@ -16,14 +18,14 @@ template <class T>
 std::unique_ptr<T[]> NewArray(size_t count)
 {
     if (wxplatform::TakeAllocFault()) return nullptr;
-    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+    return wxplatform::AllocArray<T>(count);
 }
 
 template <class T, class... Args>
 std::unique_ptr<T> NewObject(Args&&... args)
 {
     if (wxplatform::TakeAllocFault()) return nullptr;
-    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+    return wxplatform::AllocObject<T>(std::forward<Args>(args)...);
 }
 
 // Owns a global-memory block until Release(); frees it on every early return.

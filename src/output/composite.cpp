@@ -10,6 +10,7 @@
 #include "dib/rect.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
+#include "frame/os_handles.h"
 #include "output/draw_picture.h"
 #include "resample/stretch.h"
 
@@ -122,30 +123,17 @@ HGLOBAL CaptureDeviceRect(HDC device, const RECT* rect)
     const BITMAPINFOHEADER header = TemplateHeader(int32_t(width), int32_t(height), 24);
 
     void* bits = nullptr;
-    HBITMAP section =
-        CreateDIBSection(device, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section == nullptr || bits == nullptr) {
-        if (section != nullptr) DeleteObject(section);
-        return frame::Fail<HGLOBAL>(Err::OutOfMemory);
-    }
-    HDC memory = CreateCompatibleDC(device);
-    if (memory == nullptr) {
-        DeleteObject(section);
-        return frame::Fail<HGLOBAL>(Err::NoCompatibleDc);
-    }
-    HGLOBAL copy = nullptr;
-    HGDIOBJ previous = SelectObject(memory, section);
+    const GdiObjectOwner<HBITMAP> section(
+        CreateDIBSection(device, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || bits == nullptr) return frame::Fail<HGLOBAL>(Err::OutOfMemory);
+    const DcOwner memory(CreateCompatibleDC(device));
+    if (!memory) return frame::Fail<HGLOBAL>(Err::NoCompatibleDc);
+    const SelectionScope selected(memory.get(), section.get());
     // Without the section selected the copy would land in the DC's stock bitmap.
-    if (previous == nullptr || !BitBlt(memory, 0, 0, int(width), int(height), device, rect->left, rect->top, SRCCOPY)) {
-        frame::SetCode(Err::GdiFailed);
-    } else {
-        GdiFlush();
-        copy = AllocPackedDib(&header, bits);
-    }
-    if (previous != nullptr) SelectObject(memory, previous);
-    DeleteObject(section);
-    DeleteDC(memory);
-    return copy;
+    if (!selected || !BitBlt(memory.get(), 0, 0, int(width), int(height), device, rect->left, rect->top, SRCCOPY))
+        return frame::Fail<HGLOBAL>(Err::GdiFailed);
+    GdiFlush();
+    return AllocPackedDib(&header, bits);
 }
 
 }  // namespace wx

@@ -5,6 +5,7 @@
 #include "dib/dib_info.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
+#include "frame/os_handles.h"
 #include "output/composite.h"
 #include "output/quantizer.h"
 
@@ -17,17 +18,13 @@ BOOL SendToDevice(HDC device, const void* picture, POINT at)
 {
     const auto* header = static_cast<const BITMAPINFOHEADER*>(picture);
     const BITMAPINFOHEADER fields = LoadHeader(picture);
-    HPALETTE palette = CreateDibPalette(header);   // -1 stands when it cannot be made; drawn without
-    HPALETTE previous = nullptr;
-    if (palette != nullptr) {
-        previous = SelectPalette(device, palette, FALSE);
-        if (previous != nullptr) RealizePalette(device);
-    }
+    // -1 stands when the palette cannot be made, and the picture is drawn without one.
+    const GdiObjectOwner<HPALETTE> palette(CreateDibPalette(header));
+    const PaletteScope selected(device, palette.get(), FALSE);   // put back before the palette goes
+    if (selected) RealizePalette(device);
     const int lines = SetDIBitsToDevice(device, at.x, at.y, DWORD(fields.biWidth), DWORD(fields.biHeight), 0, 0, 0,
                                         UINT(fields.biHeight), GetDibBitsPointer(picture),
                                         static_cast<const BITMAPINFO*>(picture), DIB_RGB_COLORS);
-    if (previous != nullptr) SelectPalette(device, previous, TRUE);
-    if (palette != nullptr) DeleteObject(palette);
     // GDI reports a failed copy as 0 scan lines or as GDI_ERROR; drawing nothing is then no
     // success. When an earlier step of this draw already failed (a 14-bit picture left wide for
     // want of memory, which GDI cannot draw), its code says why and stands.

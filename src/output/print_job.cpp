@@ -186,15 +186,16 @@ int CreateBandBitmap(PrintContext* context, const RECT* band)
     h.biPlanes = 1;
     h.biBitCount = 24;
     void* bits = nullptr;
-    context->band = CreateDIBSection(context->info.printerDC, &context->bandHeader, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (context->band == nullptr || bits == nullptr) {
+    context->band.Reset(
+        CreateDIBSection(context->info.printerDC, &context->bandHeader, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!context->band || bits == nullptr) {
         ReleaseBandBitmap(context);
         return frame::Fail<int>(Err::OutOfMemory);
     }
     context->bandBits = bits;
     std::memset(bits, 0xFF, size_t(RowStride(24, h.biWidth)) * size_t(h.biHeight));   // white
-    context->previousBitmap = SelectObject(context->memoryDC, context->band);
-    if (context->previousBitmap == nullptr || !SetWindowOrgEx(context->memoryDC, band->left, band->top, nullptr)) {
+    if (!context->bandSelected.Select(context->memoryDC.get(), context->band.get()) ||
+        !SetWindowOrgEx(context->memoryDC.get(), band->left, band->top, nullptr)) {
         ReleaseBandBitmap(context);
         return frame::Fail<int>(Err::GdiFailed);
     }
@@ -203,14 +204,8 @@ int CreateBandBitmap(PrintContext* context, const RECT* band)
 
 void ReleaseBandBitmap(PrintContext* context)
 {
-    if (context->band) {
-        if (context->previousBitmap) {
-            SelectObject(context->memoryDC, context->previousBitmap);
-            context->previousBitmap = nullptr;
-        }
-        DeleteObject(context->band);
-    }
-    context->band = nullptr;
+    context->bandSelected.Restore();   // a bitmap still selected cannot be deleted
+    context->band.Reset();
     std::memset(&context->bandHeader, 0, sizeof context->bandHeader);
     context->bandBits = nullptr;
 }
@@ -325,8 +320,8 @@ PrintContext* BeginPrintJob(const PrinterInfo& info, BandProc drawBand, const CQ
     std::unique_ptr<PrintContext> context = NewObject<PrintContext>();
     if (!context) return frame::Fail<PrintContext*>(Err::OutOfMemory);
     context->info = info;
-    context->memoryDC = CreateCompatibleDC(info.printerDC);
-    if (context->memoryDC == nullptr) return frame::Fail<PrintContext*>(Err::NoCompatibleDc);
+    context->memoryDC.Reset(CreateCompatibleDC(info.printerDC));
+    if (!context->memoryDC) return frame::Fail<PrintContext*>(Err::NoCompatibleDc);
     context->drawBand = drawBand;
     context->engine = engine;
     context->page = page;
@@ -363,7 +358,7 @@ int PrintPageBands(PrintContext* context, LPARAM user, ProgressCallback progress
             destination.right = Clamp32(paper.left + MulDiv64(paperWidth, c + 1, columns));
 
             if (!CreateBandBitmap(context, &band)) return 0;
-            if (!context->drawBand(context->memoryDC, &page, &band, user)) return frame::Fail<int>(Err::None);
+            if (!context->drawBand(context->memoryDC.get(), &page, &band, user)) return frame::Fail<int>(Err::None);
             GdiFlush();   // the host's drawing is in the bits before they are read
 
             const RECT whole{0, 0, band.right - band.left, band.bottom - band.top};
@@ -396,9 +391,7 @@ int PrintPageBands(PrintContext* context, LPARAM user, ProgressCallback progress
 
 void EndPrintJob(PrintContext* context)
 {
-    ReleaseBandBitmap(context);
-    if (context->memoryDC) DeleteDC(context->memoryDC);
-    delete context;
+    delete context;   // its owners free the band and the memory DC
 }
 
 }  // namespace wx

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "frame/os_handles.h"
 #include "platform/win32api.h"
 #include "wendax.h"
 
@@ -20,15 +21,16 @@ constexpr uint32_t kMaxBufferSize = 134217728;
 constexpr int32_t kMinPrintDpi = 72;
 constexpr int32_t kMaxPrintDpi = 2880;
 
-// What BeginPrint makes and EndPrint frees; all zero at first.
+// What BeginPrint makes and EndPrint frees; all zero at first. Deleting it undoes the band's
+// selection, then deletes the memory DC and the band, in the reverse order of the owners here.
 struct PrintContext {
     PrinterInfo info;             // the caller's record, copied
     uint32_t bandBufferSize;      // 0 until SetBufferSize
-    HBITMAP band;                 // the current band's DIB section, or 0
+    GdiObjectOwner<HBITMAP> band; // the current band's DIB section, or none
     BITMAPINFO bandHeader;        // its 40-byte header (24 bits, bottom-up) and one zero colour slot
     void* bandBits;               // its pixels
-    HDC memoryDC;                 // compatible with info.printerDC; the band is selected into it
-    HGDIOBJ previousBitmap;       // what the band displaced from memoryDC, or 0
+    DcOwner memoryDC;             // compatible with info.printerDC; the band is selected into it
+    SelectionScope bandSelected;  // the band in memoryDC, and what it displaced there
     RECT page;                    // (0, 0, paper x dpi / 254, ...) at the print resolution, inclusive
     BandProc drawBand;
     const CQuantizer* engine;     // borrowed, or null: never deleted here

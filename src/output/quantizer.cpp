@@ -10,6 +10,7 @@
 
 #include "frame/alloc.h"
 #include "frame/last_error.h"
+#include "frame/os_handles.h"
 #include "output/builtin_palette.h"
 
 namespace wx {
@@ -150,15 +151,12 @@ void CQuantizer::Release()
 int CQuantizer::InitFromDevicePalette(HDC device)
 {
     Release();
-    HPALETTE halftone = CreateHalftonePalette(device);
-    if (halftone == nullptr) return frame::Fail<int>(Err::GdiFailed);
+    GdiObjectOwner<HPALETTE> halftone(CreateHalftonePalette(device));
+    if (!halftone) return frame::Fail<int>(Err::GdiFailed);
     auto entries = NewArray<PALETTEENTRY>(kMaxPaletteCount);   // zeroed
-    if (!entries) {
-        DeleteObject(halftone);
-        return frame::Fail<int>(Err::OutOfMemory);
-    }
-    const UINT returned = GetPaletteEntries(halftone, 0, kMaxPaletteCount, entries.get());
-    DeleteObject(halftone);
+    if (!entries) return frame::Fail<int>(Err::OutOfMemory);
+    const UINT returned = GetPaletteEntries(halftone.get(), 0, kMaxPaletteCount, entries.get());
+    halftone.Reset();   // only its entries are kept
     // A platform that reports more entries than it was asked for still filled at most 256.
     const int count = int(std::min<UINT>(returned, kMaxPaletteCount));
     if (count < 1) return frame::Fail<int>(Err::GdiFailed);

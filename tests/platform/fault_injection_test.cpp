@@ -62,6 +62,48 @@ TEST_F(FaultInjectionTest, NthAllocationFailsOnceAcrossGlobalAllocAndTheHeapHelp
 #endif
 }
 
+// The software GDI allocates through the same nothrow helpers, outside the countdown: GDI calls
+// that allocate (a section and its bits, a DC, a palette and its entries, a screen and its
+// surface, a self-overlapping blit's copy) all succeed while the fault stays armed for the library.
+TEST_F(FaultInjectionTest, GdiAllocationsTakeNoPartInTheCountdown)
+{
+#if WX_HAVE_SOFTGDI
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = 4;
+    header.biHeight = 4;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[2];
+    } logical{0x300, 2, {{1, 2, 3, 0}, {4, 5, 6, 0}}};
+
+    softgdi::FailNthAlloc(1);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
+                                       nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
+    HDC screen = softgdi::CreateScreenDC(8, 8, 8);
+    EXPECT_TRUE(section && bits && memory && palette && screen);
+    const HGDIOBJ stock = memory && section ? SelectObject(memory, section) : nullptr;
+    EXPECT_NE(stock, nullptr);
+    EXPECT_TRUE(BitBlt(memory, 1, 0, 3, 4, memory, 0, 0, SRCCOPY)) << "copies the surface first";
+    EXPECT_TRUE(BitBlt(screen, 0, 0, 4, 4, memory, 0, 0, SRCCOPY)) << "onto a palette";
+    EXPECT_FALSE(Allocate('A')) << "the countdown was left to the library";
+    EXPECT_TRUE(Allocate('A'));
+
+    if (stock) SelectObject(memory, stock);
+    if (screen) DeleteDC(screen);
+    if (memory) DeleteDC(memory);
+    if (palette) DeleteObject(palette);
+    if (section) DeleteObject(section);
+#else
+    GTEST_SKIP() << "fault injection is posix-only";
+#endif
+}
+
 TEST_F(FaultInjectionTest, FailedGlobalAllocLeavesNoBlock)
 {
 #if WX_HAVE_SOFTGDI

@@ -25,9 +25,7 @@
 //   and 0 when it fails, when the source rectangle is empty or lies wholly outside the bitmap.
 //   SetDIBitsToDevice returns the scan lines as GDI counts them (see there).
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/posix/gdi/gdi_internal.h"
 
@@ -59,7 +57,6 @@ void Normalise(int64_t start, int64_t extent, int64_t* normalStart, int64_t* cou
 class AxisMap {
 public:
     AxisMap() = default;
-    ~AxisMap() { delete[] spans_; }
     AxisMap(const AxisMap&) = delete;
     AxisMap& operator=(const AxisMap&) = delete;
 
@@ -71,8 +68,8 @@ public:
             end_ = begin_;
             return true;
         }
-        spans_ = new (std::nothrow) Span[size_t(end_ - begin_)];
-        if (spans_ == nullptr) return false;
+        spans_ = AllocArray<Span>(size_t(end_ - begin_));
+        if (!spans_) return false;
         const int64_t d = a.destCount, s = a.srcCount;   // 1..2^31, or equal and below 2^32
         for (int64_t p = begin_; p < end_; ++p) {
             const int64_t rel = p - a.destStart;
@@ -111,7 +108,7 @@ private:
         int first, last;
     };
     int64_t begin_ = 0, end_ = 0;
-    Span* spans_ = nullptr;
+    std::unique_ptr<Span[]> spans_;
 };
 
 // Draws the source onto the destination along the two axes; false when a table cannot be made.
@@ -298,18 +295,16 @@ BOOL BitBlt(HDC dstHandle, int x, int y, int width, int height, HDC srcHandle, i
     if (ax.destCount == 0 || ay.destCount == 0) return TRUE;
 
     SourcePixels source = SourceOf(from);
-    uint8_t* copy = nullptr;
+    ZeroedBytes copy;
     if (&from == &target) {
         // One surface on both sides: read from a copy, so that no pixel is read after it was written.
         const size_t bytes = from.stride * size_t(from.height);
-        copy = static_cast<uint8_t*>(std::malloc(bytes));
-        if (copy == nullptr) return FALSE;
-        std::memcpy(copy, from.bits, bytes);
-        source.base = copy;
+        copy = AllocZeroedBytes(bytes);
+        if (!copy) return FALSE;
+        std::memcpy(copy.get(), from.bits, bytes);
+        source.base = copy.get();
     }
-    const bool done = Transfer(target, source, ax, ay);
-    std::free(copy);
-    return done ? TRUE : FALSE;
+    return Transfer(target, source, ax, ay) ? TRUE : FALSE;
 }
 
 }  // extern "C"

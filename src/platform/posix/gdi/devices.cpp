@@ -8,7 +8,7 @@
 // (0, 0), as GDI answers them from the zero physical-page capabilities of a display; an unknown
 // DC gets SP_ERROR.
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "platform/posix/gdi/gdi_internal.h"
 
@@ -23,25 +23,17 @@ bool IsPaletteDevice(const Device& device)
 }
 
 // A new DC for a new device with its surface; null (and both freed) when either cannot be made.
-HDC MakeDeviceDc(Device* device)
+HDC MakeDeviceDc(std::unique_ptr<Device> device)
 {
     Brush* brush = StockBrush(WHITE_BRUSH);
     Palette* palette = DefaultPalette();
-    auto* dc = new (std::nothrow) DeviceContext();
-    if (brush == nullptr || palette == nullptr || dc == nullptr) {
-        delete dc;
-        FreeSurfaceBits(device->surface);
-        delete device;
-        return nullptr;
-    }
-    const uintptr_t handle = Register(dc);
-    if (handle == 0) {
-        FreeSurfaceBits(device->surface);
-        delete device;
-        return nullptr;
-    }
-    dc->device = device;
-    AddDeviceRef(device);
+    auto owned = AllocObject<DeviceContext>();
+    if (brush == nullptr || palette == nullptr || !owned) return nullptr;
+    DeviceContext* dc = owned.get();
+    const uintptr_t handle = Register(owned.release());
+    if (handle == 0) return nullptr;
+    dc->device = device.release();
+    AddDeviceRef(dc->device);
     dc->brush = brush;
     dc->palette = palette;
     Select(brush);
@@ -71,7 +63,7 @@ Device* LookupPrinter(HDC handle)
 Device* DefaultDisplay()
 {
     static Device* display = [] {
-        auto* device = new (std::nothrow) Device();
+        Device* device = AllocObject<Device>().release();   // never deleted: DCs of any age use it
         if (device) {
             device->kind = DeviceKind::Display;
             device->horzRes = 1024;
@@ -94,7 +86,6 @@ void ReleaseDevice(Device* device)
 {
     device->refs -= 1;
     if (device->refs > 0 || device->kind == DeviceKind::Display) return;
-    FreeSurfaceBits(device->surface);
     delete device;
 }
 
@@ -175,8 +166,8 @@ HDC CreateScreenDC(int width, int height, int bitCount)
 {
     std::lock_guard<std::mutex> guard(GdiLock());
     if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
-    auto* device = new (std::nothrow) Device();
-    if (device == nullptr) return nullptr;
+    auto device = AllocObject<Device>();
+    if (!device) return nullptr;
     device->kind = DeviceKind::Screen;
     device->horzRes = width;
     device->vertRes = height;
@@ -192,19 +183,16 @@ HDC CreateScreenDC(int width, int height, int bitCount)
         const PALETTEENTRY* colours = HalftoneColours();
         for (int i = 0; i < kHalftoneCount; ++i) s.table[i] = RGBQUAD{colours[i].peBlue, colours[i].peGreen, colours[i].peRed, 0};
     }
-    if (!AllocateSurfaceBits(s)) {
-        delete device;
-        return nullptr;
-    }
+    if (!AllocateSurfaceBits(s)) return nullptr;
     std::memset(s.bits, 0xFF, s.stride * size_t(s.height));   // white at every depth (index 255 of the halftone palette)
-    return MakeDeviceDc(device);
+    return MakeDeviceDc(std::move(device));
 }
 
 HDC CreatePrinterDC(const PrinterConfig& config)
 {
     std::lock_guard<std::mutex> guard(GdiLock());
-    auto* device = new (std::nothrow) Device();
-    if (device == nullptr) return nullptr;
+    auto device = AllocObject<Device>();
+    if (!device) return nullptr;
     device->kind = DeviceKind::Printer;
     device->printer = config;
     device->horzRes = config.horzRes;
@@ -216,12 +204,9 @@ HDC CreatePrinterDC(const PrinterConfig& config)
     s.width = config.pageWidth;
     s.height = config.pageHeight;
     s.bitCount = 24;
-    if (!AllocateSurfaceBits(s)) {
-        delete device;
-        return nullptr;
-    }
+    if (!AllocateSurfaceBits(s)) return nullptr;
     std::memset(s.bits, 0xFF, s.stride * size_t(s.height));
-    return MakeDeviceDc(device);
+    return MakeDeviceDc(std::move(device));
 }
 
 int PrinterSendCount(HDC printer)

@@ -7,7 +7,6 @@
 // indexed surface are indices 0 and 2^bits - 1 whatever colours they hold, as in GDI. A negative
 // width or height covers x + width + 1 .. x (and likewise for y), as GDI draws a flipped extent.
 // SetPixel outside the surface returns -1 as documented (Wine returns the colour it would set).
-#include <new>
 
 #include "platform/posix/gdi/gdi_internal.h"
 
@@ -104,10 +103,10 @@ HBRUSH CreateSolidBrush(COLORREF colour)
 {
     std::lock_guard<std::mutex> guard(GdiLock());
     if (TakeFault(Call::CreateSolidBrush)) return nullptr;
-    auto* brush = new (std::nothrow) Brush();
-    if (brush == nullptr) return nullptr;
+    auto brush = AllocObject<Brush>();
+    if (!brush) return nullptr;
     brush->colour = colour & 0x00FFFFFFu;
-    return reinterpret_cast<HBRUSH>(Register(brush));
+    return reinterpret_cast<HBRUSH>(Register(brush.release()));
 }
 
 int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle)

@@ -4,17 +4,29 @@
 // Every exported call takes the one GDI lock for its whole run, so the helpers declared here
 // assume it is held. Handles are registry keys, never addresses: a stale or foreign handle is
 // simply not found.
+//
+// The GDI's objects and buffers come from the nothrow helpers of platform/heap.h, outside the
+// library's allocation fault countdown: a GDI call fails only when FailNthGdiCall says so.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/heap.h"
 #include "platform/win32api.h"
 #include "wendax/softgdi.h"
 
 namespace wxplatform::gdi {
+
+// The heap helpers by their short names, also in the files' extern "C" calls.
+using wxplatform::AllocArray;
+using wxplatform::AllocObject;
+using wxplatform::AllocZeroedBytes;
+using wxplatform::FreeBytes;
+using wxplatform::ZeroedBytes;
 
 // ---- surfaces (surfaces.cpp) -------------------------------------------------------------------
 
@@ -62,8 +74,8 @@ struct DibFormat {
 // (DIB_PAL_COLORS at 8 bits or fewer, BI_BITFIELDS).
 bool ParseDibHeader(const BITMAPINFO* info, UINT usage, DibFormat* format);
 
-// Gives `surface` zeroed bits of its size (width, height, bitCount set); false when it would
-// reach kMaxSurfaceBytes or cannot be allocated. FreeSurfaceBits releases them.
+// Gives `surface` zeroed bits of its size (width, height, bitCount set), from AllocZeroedBytes;
+// false when it would reach kMaxSurfaceBytes or cannot be allocated. FreeSurfaceBits releases them.
 bool AllocateSurfaceBits(Surface& surface);
 void FreeSurfaceBits(Surface& surface);
 
@@ -109,7 +121,6 @@ SourcePixels SourceOf(const Surface& surface);
 class Converter {
 public:
     Converter() = default;
-    ~Converter();
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -127,7 +138,7 @@ private:
     int sourceBits_ = 0;
     const Surface* destination_ = nullptr;
     uint32_t lookup_[256] = {};
-    int16_t* reducedNearest_ = nullptr;   // 32768 entries keyed by 5-5-5 colour, -1 until found
+    std::unique_ptr<int16_t[]> reducedNearest_;   // 32768 entries keyed by 5-5-5 colour, -1 until found
 };
 
 // ---- objects (objects.cpp) ---------------------------------------------------------------------
@@ -155,8 +166,7 @@ struct Bitmap : GdiObject {
 
 struct Palette : GdiObject {
     Palette() : GdiObject(Kind::Palette) {}
-    ~Palette() override { delete[] entries; }
-    PALETTEENTRY* entries = nullptr;
+    std::unique_ptr<PALETTEENTRY[]> entries;
     int count = 0;
 };
 
@@ -170,6 +180,11 @@ enum class DeviceKind { Display, Screen, Printer };
 // What a DC draws for: the default display (capabilities only), a screen or a printer. Screens and
 // printers own their surface; memory DCs made compatible with one share it by reference count.
 struct Device {
+    Device() = default;
+    ~Device() { FreeSurfaceBits(surface); }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
     DeviceKind kind = DeviceKind::Display;
     int refs = 0;
     int horzRes = 0, vertRes = 0, bitsPixel = 0, dpiX = 0, dpiY = 0;

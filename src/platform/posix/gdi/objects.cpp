@@ -7,7 +7,6 @@
 // bitmap into any), and deleting a DC frees what was waiting for its deselection.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <unordered_map>
 
 #include "platform/posix/gdi/gdi_internal.h"
@@ -73,7 +72,7 @@ template <class T>
 T* MakeStock(T*& slot)
 {
     if (slot) return slot;
-    auto* object = new (std::nothrow) T();
+    T* object = AllocObject<T>().release();
     if (object == nullptr) return nullptr;
     object->stock = true;
     if (Register(object) == 0) return nullptr;
@@ -228,14 +227,14 @@ Palette* DefaultPalette()
     if (stock) return stock;
     Palette* palette = MakeStock(stock);
     if (palette == nullptr) return nullptr;
-    palette->entries = new (std::nothrow) PALETTEENTRY[kDefaultCount];
-    if (palette->entries == nullptr) {
+    palette->entries = AllocArray<PALETTEENTRY>(kDefaultCount);
+    if (!palette->entries) {
         stock = nullptr;
         DestroyObject(palette);
         return nullptr;
     }
     palette->count = kDefaultCount;
-    std::memcpy(palette->entries, DefaultColours(), sizeof(PALETTEENTRY) * kDefaultCount);
+    std::memcpy(palette->entries.get(), DefaultColours(), sizeof(PALETTEENTRY) * kDefaultCount);
     return palette;
 }
 
@@ -273,13 +272,11 @@ HDC CreateCompatibleDC(HDC reference)
     Bitmap* bitmap = StockBitmap();
     Brush* brush = StockBrush(WHITE_BRUSH);
     Palette* palette = DefaultPalette();
-    auto* dc = new (std::nothrow) DeviceContext();
-    if (device == nullptr || bitmap == nullptr || brush == nullptr || palette == nullptr || dc == nullptr) {
-        delete dc;
-        return nullptr;
-    }
+    auto owned = AllocObject<DeviceContext>();
+    if (device == nullptr || bitmap == nullptr || brush == nullptr || palette == nullptr || !owned) return nullptr;
+    DeviceContext* dc = owned.get();
     dc->memory = true;
-    const uintptr_t handle = Register(dc);
+    const uintptr_t handle = Register(owned.release());
     if (handle == 0) return nullptr;
     dc->device = device;
     AddDeviceRef(device);

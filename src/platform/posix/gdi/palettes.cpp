@@ -9,7 +9,6 @@
 // An 8-bit screen uses it as its surface's colour table and as its fixed system palette, so
 // realizing a logical palette maps no new colour and RealizePalette returns 0 on every device.
 #include <cstring>
-#include <new>
 
 #include "platform/posix/gdi/gdi_internal.h"
 
@@ -47,16 +46,13 @@ struct HalftoneTable {
 
 HPALETTE MakePalette(const PALETTEENTRY* entries, int count)
 {
-    auto* palette = new (std::nothrow) Palette();
-    if (palette == nullptr) return nullptr;
-    palette->entries = new (std::nothrow) PALETTEENTRY[count > 0 ? count : 1];
-    if (palette->entries == nullptr) {
-        delete palette;
-        return nullptr;
-    }
+    auto palette = AllocObject<Palette>();
+    if (!palette) return nullptr;
+    palette->entries = AllocArray<PALETTEENTRY>(size_t(count > 0 ? count : 1));
+    if (!palette->entries) return nullptr;
     palette->count = count;
-    if (count > 0) std::memcpy(palette->entries, entries, sizeof(PALETTEENTRY) * size_t(count));
-    return reinterpret_cast<HPALETTE>(Register(palette));
+    if (count > 0) std::memcpy(palette->entries.get(), entries, sizeof(PALETTEENTRY) * size_t(count));
+    return reinterpret_cast<HPALETTE>(Register(palette.release()));
 }
 
 }  // namespace
@@ -103,7 +99,7 @@ UINT GetPaletteEntries(HPALETTE handle, UINT start, UINT count, PALETTEENTRY* en
     if (entries == nullptr || count == 0) return size;   // the palette's entry count
     if (start >= size) return 0;
     const UINT n = count < size - start ? count : size - start;
-    std::memcpy(entries, palette->entries + start, sizeof(PALETTEENTRY) * n);
+    std::memcpy(entries, palette->entries.get() + start, sizeof(PALETTEENTRY) * n);
     return n;
 }
 

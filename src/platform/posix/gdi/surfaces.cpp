@@ -5,9 +5,7 @@
 // bottom-up or top-down, with the colour table right behind the header's biSize bytes. Not
 // supported, and refused as GDI refuses what it cannot make (a null handle): DIB_PAL_COLORS tables
 // (a bitmap of 8 bits or fewer with DIB_PAL_COLORS), BI_BITFIELDS, and file-mapping sections.
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/posix/gdi/gdi_internal.h"
 
@@ -84,14 +82,14 @@ bool AllocateSurfaceBits(Surface& surface)
     const uint64_t bytes = stride * uint32_t(surface.height);
     if (surface.width <= 0 || surface.height <= 0 || bytes > kMaxSurfaceBytes) return false;
     surface.stride = size_t(stride);
-    // calloc leaves fresh pages untouched, so a large page costs memory only where it is drawn.
-    surface.bits = static_cast<uint8_t*>(std::calloc(1, size_t(bytes)));
+    // Fresh pages stay untouched, so a large page costs memory only where it is drawn.
+    surface.bits = AllocZeroedBytes(size_t(bytes)).release();
     return surface.bits != nullptr;
 }
 
 void FreeSurfaceBits(Surface& surface)
 {
-    std::free(surface.bits);
+    FreeBytes()(surface.bits);
     surface.bits = nullptr;
 }
 
@@ -196,11 +194,6 @@ SourcePixels SourceOf(const Surface& surface)
                         surface.stride, surface.topDown);
 }
 
-Converter::~Converter()
-{
-    delete[] reducedNearest_;
-}
-
 bool Converter::Init(const SourcePixels& source, const Surface& destination)
 {
     destination_ = &destination;
@@ -223,9 +216,9 @@ bool Converter::Init(const SourcePixels& source, const Surface& destination)
     }
     mode_ = Mode::FromColour;
     if (destination.bitCount <= 8) {
-        reducedNearest_ = new (std::nothrow) int16_t[32768];
-        if (reducedNearest_ == nullptr) return false;
-        std::memset(reducedNearest_, 0xFF, 32768 * sizeof(int16_t));   // -1: not looked up yet
+        reducedNearest_ = AllocArray<int16_t>(32768);
+        if (!reducedNearest_) return false;
+        std::memset(reducedNearest_.get(), 0xFF, 32768 * sizeof(int16_t));   // -1: not looked up yet
     }
     return true;
 }
@@ -265,20 +258,17 @@ extern "C" HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, voi
     if (TakeFault(Call::CreateDIBSection)) return nullptr;
     DibFormat format;
     if (section != nullptr || !ParseDibHeader(info, usage, &format)) return nullptr;
-    auto* bitmap = new (std::nothrow) Bitmap();
-    if (bitmap == nullptr) return nullptr;
-    Surface& s = bitmap->surface;
+    auto owned = AllocObject<Bitmap>();
+    if (!owned) return nullptr;
+    Surface& s = owned->surface;
     s.width = format.width;
     s.height = format.height;
     s.bitCount = format.bitCount;
     s.topDown = format.topDown;
     s.colours = format.colours;
     if (format.colours) std::memcpy(s.table, format.table, sizeof(RGBQUAD) * size_t(format.colours));
-    if (!AllocateSurfaceBits(s)) {
-        delete bitmap;
-        return nullptr;
-    }
-    const uintptr_t handle = Register(bitmap);
+    if (!AllocateSurfaceBits(s)) return nullptr;
+    const uintptr_t handle = Register(owned.release());
     if (handle == 0) return nullptr;
     if (bits) *bits = s.bits;
     return reinterpret_cast<HBITMAP>(handle);
