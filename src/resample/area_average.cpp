@@ -9,6 +9,7 @@
 #include "dib/rect.h"
 #include "frame/alloc.h"
 #include "frame/constants.h"
+#include "frame/int_math.h"
 #include "frame/last_error.h"
 #include "resample/pixel_formats.h"
 #include "resample/resample_frame.h"
@@ -17,23 +18,6 @@
 namespace wx {
 
 namespace {
-
-// floor(sqrt(v)), digit by digit: exact for every 64-bit value.
-uint64_t FloorSqrt(uint64_t v)
-{
-    uint64_t root = 0;
-    uint64_t bit = uint64_t(1) << 62;
-    while (bit > v) bit >>= 2;
-    for (; bit != 0; bit >>= 2) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    return root;
-}
 
 // n = ceil(max(stepX, stepY) / 128): the most source pixels, counted up to the next whole one,
 // that an output pixel spans along an axis. At least 1.
