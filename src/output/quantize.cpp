@@ -18,33 +18,33 @@ using namespace quantize;
 // Each named kernel is its method's loop over the reader of its source form.
 using Dib = const DibInfo&;
 
-void CQuantizer::GrayIndices1(Dib s, Dib o) const { GrayRows<Indexed1Reader>(s, o); }
-void CQuantizer::GrayIndices4(Dib s, Dib o) const { GrayRows<Indexed4Reader>(s, o); }
-void CQuantizer::GrayIndices8(Dib s, Dib o) const { GrayRows<Indexed8Reader>(s, o); }
-void CQuantizer::GrayIndices555(Dib s, Dib o) const { GrayRows<Rgb555Reader>(s, o); }
-void CQuantizer::GrayIndices24(Dib s, Dib o) const { GrayRows<BytesReader>(s, o); }
-void CQuantizer::GrayIndicesWide(Dib s, Dib o) const { GrayRows<WordsReader>(s, o); }
+void CQuantizer::GrayIndices1(Dib s, Dib o) const { GrayRows<Rgb1Reader>(s, o); }
+void CQuantizer::GrayIndices4(Dib s, Dib o) const { GrayRows<Rgb4Reader>(s, o); }
+void CQuantizer::GrayIndices8(Dib s, Dib o) const { GrayRows<Rgb8Reader>(s, o); }
+void CQuantizer::GrayIndices555(Dib s, Dib o) const { GrayRows<Rgb16Reader>(s, o); }
+void CQuantizer::GrayIndices24(Dib s, Dib o) const { GrayRows<RgbBytesReader>(s, o); }
+void CQuantizer::GrayIndicesWide(Dib s, Dib o) const { GrayRows<RgbWordsReader>(s, o); }
 
-void CQuantizer::DitherOrdered1(Dib s, Dib o, POINT p) const { OrderedRows<Indexed1Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered4(Dib s, Dib o, POINT p) const { OrderedRows<Indexed4Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered8(Dib s, Dib o, POINT p) const { OrderedRows<Indexed8Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered555(Dib s, Dib o, POINT p) const { OrderedRows<Rgb555Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered24(Dib s, Dib o, POINT p) const { OrderedRows<BytesReader>(*this, s, o, p); }
-void CQuantizer::DitherOrderedWide(Dib s, Dib o, POINT p) const { OrderedRows<WordsReader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered1(Dib s, Dib o, POINT p) const { OrderedRows<Rgb1Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered4(Dib s, Dib o, POINT p) const { OrderedRows<Rgb4Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered8(Dib s, Dib o, POINT p) const { OrderedRows<Rgb8Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered555(Dib s, Dib o, POINT p) const { OrderedRows<Rgb16Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered24(Dib s, Dib o, POINT p) const { OrderedRows<RgbBytesReader>(*this, s, o, p); }
+void CQuantizer::DitherOrderedWide(Dib s, Dib o, POINT p) const { OrderedRows<RgbWordsReader>(*this, s, o, p); }
 
-int CQuantizer::DiffuseErrors1(Dib s, Dib o) const { return DiffusedRows<Indexed1Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors4(Dib s, Dib o) const { return DiffusedRows<Indexed4Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors8(Dib s, Dib o) const { return DiffusedRows<Indexed8Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors555(Dib s, Dib o) const { return DiffusedRows<Rgb555Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors24(Dib s, Dib o) const { return DiffusedRows<BytesReader>(*this, s, o); }
-int CQuantizer::DiffuseErrorsWide(Dib s, Dib o) const { return DiffusedRows<WordsReader>(*this, s, o); }
+int CQuantizer::DiffuseErrors1(Dib s, Dib o) const { return DiffusedRows<Rgb1Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors4(Dib s, Dib o) const { return DiffusedRows<Rgb4Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors8(Dib s, Dib o) const { return DiffusedRows<Rgb8Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors555(Dib s, Dib o) const { return DiffusedRows<Rgb16Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors24(Dib s, Dib o) const { return DiffusedRows<RgbBytesReader>(*this, s, o); }
+int CQuantizer::DiffuseErrorsWide(Dib s, Dib o) const { return DiffusedRows<RgbWordsReader>(*this, s, o); }
 
-void CQuantizer::MapNearest1(Dib s, Dib o) const { NearestRows<Indexed1Reader>(*this, s, o); }
-void CQuantizer::MapNearest4(Dib s, Dib o) const { NearestRows<Indexed4Reader>(*this, s, o); }
-void CQuantizer::MapNearest8(Dib s, Dib o) const { NearestRows<Indexed8Reader>(*this, s, o); }
-void CQuantizer::MapNearest555(Dib s, Dib o) const { NearestRows<Rgb555Reader>(*this, s, o); }
-void CQuantizer::MapNearest24(Dib s, Dib o) const { NearestRows<BytesReader>(*this, s, o); }
-void CQuantizer::MapNearestWide(Dib s, Dib o) const { NearestRows<WordsReader>(*this, s, o); }
+void CQuantizer::MapNearest1(Dib s, Dib o) const { NearestRows<Rgb1Reader>(*this, s, o); }
+void CQuantizer::MapNearest4(Dib s, Dib o) const { NearestRows<Rgb4Reader>(*this, s, o); }
+void CQuantizer::MapNearest8(Dib s, Dib o) const { NearestRows<Rgb8Reader>(*this, s, o); }
+void CQuantizer::MapNearest555(Dib s, Dib o) const { NearestRows<Rgb16Reader>(*this, s, o); }
+void CQuantizer::MapNearest24(Dib s, Dib o) const { NearestRows<RgbBytesReader>(*this, s, o); }
+void CQuantizer::MapNearestWide(Dib s, Dib o) const { NearestRows<RgbWordsReader>(*this, s, o); }
 
 namespace {
 

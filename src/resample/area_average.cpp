@@ -1,17 +1,17 @@
 // area_average.cpp: area-average reduction of packed DIBs, colour and grey-level workers.
-#include "dib/by_bits.h"
 #include "resample/area_average.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <utility>
 
+#include "dib/by_bits.h"
+#include "dib/pixel_formats.h"
 #include "dib/rect.h"
 #include "frame/alloc.h"
 #include "frame/constants.h"
 #include "frame/int_math.h"
 #include "frame/last_error.h"
-#include "resample/pixel_formats.h"
 #include "resample/resample_frame.h"
 #include "resample/stretch.h"
 
@@ -39,19 +39,8 @@ AreaWeights WeightsFor(int32_t highestBit)
 }
 
 // 48 and 64 bits: the words clamped to 0..16383 before they are averaged.
-template <int kWords>
-struct ClampedWordsReader : px::WordsReader<kWords> {
-    using px::WordsReader<kWords>::WordsReader;
-    void Read(const uint8_t* row, int32_t offset, int32_t* out) const
-    {
-        [&]<int... c>(std::integer_sequence<int, c...>) {
-            ((out[c] = std::clamp(px::LoadWord(row + offset + 2 * c), MinValue14, MaxValue14)), ...);
-        }(std::make_integer_sequence<int, kWords>{});
-    }
-};
-
-using FormArea48 = px::Form<ClampedWordsReader<3>, px::WordsWriter<3>, int64_t>;
-using FormArea64 = px::Form<ClampedWordsReader<4>, px::WordsWriter<4>, int64_t>;
+using FormArea48 = px::Form<px::ClampedWordsReader<3>, px::WordsWriter<3>, int64_t>;
+using FormArea64 = px::Form<px::ClampedWordsReader<4>, px::WordsWriter<4>, int64_t>;
 
 template <class Form>
 constexpr bool kWordForm = std::is_same_v<typename Form::Acc, int64_t>;
@@ -66,14 +55,7 @@ inline uint32_t SpanWeight(const AreaSpan& span, int32_t at, uint32_t full)
     return at == span.first ? span.firstWeight : at == span.last ? span.lastWeight : full;
 }
 
-// f(0), f(1), ... f(kCount - 1) as straight-line code. A 3- or 4-pass loop over the channels
-// would be vectorised into one 16-byte load of the values that the reader has just stored one by
-// one, a load that waits for those stores to retire.
-template <int kCount, class F>
-inline void ForChannels(F&& f)
-{
-    [&]<int... c>(std::integer_sequence<int, c...>) { (f(c), ...); }(std::make_integer_sequence<int, kCount>{});
-}
+using px::ForChannels;
 
 // One source row's share of an output pixel: sum over the span of v * wx * wy, formed as
 // wy * (firstWeight * v(first) + F * (the values between) + lastWeight * v(last)), the same integer
@@ -260,7 +242,7 @@ void AccumulateAreaSpan24(const uint8_t* row, const AreaSpan& columns, uint32_t 
 
 void AccumulateAreaSpan48(const uint8_t* row, const AreaSpan& columns, uint32_t full, uint32_t wy, uint64_t* sums)
 {
-    AccumulateSpan(ClampedWordsReader<3>(DibInfo{}), row, columns, full, wy, sums);
+    AccumulateSpan(px::ClampedWordsReader<3>(DibInfo{}), row, columns, full, wy, sums);
 }
 
 // ---- kernels ---------------------------------------------------------------------------------

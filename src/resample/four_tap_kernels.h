@@ -17,7 +17,7 @@
 #include "dib/dib_info.h"
 #include "dib/rect.h"
 #include "frame/last_error.h"
-#include "resample/pixel_formats.h"
+#include "dib/pixel_formats.h"
 #include "resample/steps.h"
 #include "resample/weight_tables.h"
 #include "wendax.h"
