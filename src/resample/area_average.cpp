@@ -8,11 +8,11 @@
 #include "dib/by_bits.h"
 #include "dib/pixel_formats.h"
 #include "dib/rect.h"
+#include "dib/worker_frame.h"
 #include "frame/alloc.h"
 #include "frame/constants.h"
 #include "frame/int_math.h"
 #include "frame/last_error.h"
-#include "resample/resample_frame.h"
 #include "resample/stretch.h"
 
 namespace wx {
@@ -310,19 +310,10 @@ HGLOBAL StretchDibAreaAverage(const void* dib, const RECT& dest, const RECT& par
 
 HGLOBAL StretchGrayscaleAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    if (!ProbeSource(dib)) return nullptr;
-    DibInfo src;
-    GetDibInfo(dib, &src);
-    // A header that describes no image is a bad argument, not a wrong format.
-    if (src.header == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
-    if (src.compression != BI_RGB || src.bitCount != 8) return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
-    RECT cut;
-    if (!CheckSourceForm(src) || !CutPart(dest, part, &cut)) return nullptr;
-    OutputDib out;
-    if (!out.Make(RectWidth(cut), RectHeight(cut), 8)) return nullptr;
-    out.CopyColourTable(src);
-    if (!ReduceByAreaAverageGray(src, dest, cut, out.info(), progress)) return nullptr;
-    return out.Release();
+    return RunGrayscaleWorker(dib, dest, part, {.formatFirst = true, .wholeEntries = true},
+                              [&](const DibInfo& src, const RECT& cut, const DibInfo& out) {
+                                  return ReduceByAreaAverageGray(src, dest, cut, out, progress);
+                              });
 }
 
 }  // namespace wx

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "dib/rect.h"
+#include "dib/worker_frame.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "frame/sse2.h"

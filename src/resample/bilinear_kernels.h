@@ -14,6 +14,7 @@
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "dib/pixel_formats.h"
+#include "dib/worker_frame.h"
 #include "resample/steps.h"
 #include "wendax.h"
 

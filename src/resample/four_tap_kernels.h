@@ -18,6 +18,7 @@
 #include "dib/rect.h"
 #include "frame/last_error.h"
 #include "dib/pixel_formats.h"
+#include "dib/worker_frame.h"
 #include "resample/steps.h"
 #include "resample/weight_tables.h"
 #include "wendax.h"
