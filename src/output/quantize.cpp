@@ -92,30 +92,9 @@ bool DescribeSource(const BITMAPINFOHEADER* header, const void* pixels, Job* job
     job->kernels = FindByBits(kKernels, h.biBitCount);
     if (job->kernels == nullptr) return frame::Fail<bool>(Err::UnsupportedFormat);
     if (pixels == nullptr || h.biWidth < 0 || h.biHeight < 0) return frame::Fail<bool>(Err::BadArgument);
-
-    // The stride test first: stride (< 2^37) times height (< 2^31) stays inside 64 bits.
-    const int64_t stride = RowStride(h.biBitCount, h.biWidth);
-    if (stride > kMaxPixelBytes || stride * h.biHeight > kMaxPixelBytes) return frame::Fail<bool>(Err::BadArgument);
-
-    DibInfo& src = job->src;
-    src.width = h.biWidth;
-    src.height = h.biHeight;
-    src.bitCount = h.biBitCount;
-    src.stride = int32_t(stride);
-    src.bytesPerPixel = src.bitCount >> 3;
-    src.channels = (src.bitCount == 32 || src.bitCount == 64) ? 4 : 3;
-    src.colours = h.biClrUsed != 0 ? int32_t(std::min<DWORD>(h.biClrUsed, INT32_MAX))
-                                   : src.bitCount <= 8 ? (1 << src.bitCount) : 0;
-    src.compression = h.biCompression;
-    // Where the pixels of a packed DIB would start; only the table's extent is taken from it.
-    src.bitsOffset = uint32_t(std::min<uint64_t>(uint64_t(h.biSize) + PaletteBytes64(h), UINT32_MAX));
-    src.imageBytes = int32_t(stride * h.biHeight);
-    src.valueMask = GetDibValueMask(src);
-    src.pixelsPerByte = 8 / src.bitCount;
-    src.header = reinterpret_cast<uint8_t*>(const_cast<BITMAPINFOHEADER*>(header));
-    src.colourTable = reinterpret_cast<RGBQUAD*>(src.header + h.biSize);
-    src.bits = static_cast<uint8_t*>(const_cast<void*>(pixels));
-
+    // Pixels past the model's 2^31 - 1 bytes: -4.
+    if (!DescribeDetachedPixels(header, pixels, &job->src)) return frame::Fail<bool>(Err::BadArgument);
+    const DibInfo& src = job->src;
     job->empty = src.width == 0 || src.height == 0;
     if (job->empty) return true;
     if (src.bitCount <= 8) {
