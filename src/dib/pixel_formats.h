@@ -2,12 +2,13 @@
 // one place where a kernel learns how a 1-, 4-, 8-, 16- (5-5-5), 24-, 32-, 48- or 64-bit pixel is
 // stored. Every module's kernels are templates over them.
 //
-// A reader of a kBitCount-bit form gives the kChannels values of one source pixel as int32 (blue, green, red, then alpha
-// where the form has it): 8-bit channels, or the signed 16-bit words as stored for the 14-bit
-// forms (kWide). Read takes the pixel's offset in its row, `column * kOffsetScale`: a byte offset
-// for the byte forms, the column itself for the 1- and 4-bit forms. A writer clamps kChannels
-// results to its ranges and stores one output pixel of kBytes bytes. A Form pairs them with the
-// accumulator width: 32 bits for 8-bit channels, 64 bits for the 16-bit words.
+// A reader of a kBitCount-bit form gives the kChannels values of one source pixel as int32
+// (blue, green, red, then alpha where the form has it): 8-bit channels, or the signed 16-bit
+// words as stored for the 14-bit forms (kWide). Read takes the pixel's offset in its row,
+// `column * kOffsetScale`: a byte offset for the byte forms, the column itself for the 1- and
+// 4-bit forms. A writer clamps kChannels results to its ranges and stores one output pixel of
+// kBytes bytes. A Form pairs them with the accumulator width: 32 bits for 8-bit channels, 64
+// bits for the 16-bit words.
 //
 // The 8-bit view (Bgra8Of, and the sinks that store a Bgra8) serves the copies and channel
 // conversions: every form read as 8-bit blue, green, red and alpha.
@@ -139,7 +140,8 @@ struct ClampedWordsReader {
     explicit ClampedWordsReader(const DibInfo&) {}
     static void Read(const uint8_t* row, int32_t offset, int32_t* out)
     {
-        ForChannels<kChannels>([&](int c) { out[c] = std::clamp(LoadWord(row + offset + 2 * c), MinValue14, MaxValue14); });
+        ForChannels<kChannels>(
+            [&](int c) { out[c] = std::clamp(LoadWord(row + offset + 2 * c), MinValue14, MaxValue14); });
     }
 };
 

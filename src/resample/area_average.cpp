@@ -158,11 +158,6 @@ bool ReduceByAreaAverage(const DibInfo& src, const RECT& dest, const RECT& part,
     }
 }
 
-constexpr KernelByBits<AreaKernel> kAreaKernels[] = {
-    {1, ReduceByAreaAverageSubByte}, {4, ReduceByAreaAverageSubByte}, {8, ReduceByAreaAverage8},
-    {16, ReduceByAreaAverage555},    {24, ReduceByAreaAverage24},     {32, ReduceByAreaAverage32},
-    {48, ReduceByAreaAverage48},     {64, ReduceByAreaAverage64},
-};
 
 }  // namespace
 
@@ -247,65 +242,80 @@ void AccumulateAreaSpan48(const uint8_t* row, const AreaSpan& columns, uint32_t 
 
 // ---- kernels ---------------------------------------------------------------------------------
 
-bool ReduceByAreaAverage1Color(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form1Colour>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage1Gray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form1Gray>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage4(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form4>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage8(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form8>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage555(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form555>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage24(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form24>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage32(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form32>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage48(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<FormArea48>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage64(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<FormArea64>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverageGray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::FormGray8>(s, d, p, o, cb, true); }
+namespace {
 
-bool ReduceByAreaAverageSubByte(const DibInfo& src, const RECT& dest, const RECT& part, const DibInfo& out,
-                                ProgressCallback progress)
-{
-    if (src.bitCount == 1)
-        return px::HasGreyPair(src) ? ReduceByAreaAverage1Gray(src, dest, part, out, progress)
-                                    : ReduceByAreaAverage1Color(src, dest, part, out, progress);
-    if (src.bitCount == 4) return ReduceByAreaAverage4(src, dest, part, out, progress);
-    return frame::Fail<bool>(Err::UnsupportedFormat);
-}
+// The kernels by bit count of one path: kVectorRows takes the SSE2 rows where they apply, the
+// portable path never does. 8-bit sources are grey levels when the new DIB has 8 bits (the grey
+// worker's), else colour-table indices.
+template <bool kVectorRows>
+struct AreaPath {
+    template <class Form>
+    static bool Run(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+    {
+        return ReduceByAreaAverage<Form>(s, d, p, o, cb, kVectorRows);
+    }
+    static bool SubByte(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+    {
+        if (s.bitCount == 1)
+            return (px::HasGreyPair(s) ? Run<px::Form1Gray> : Run<px::Form1Colour>)(s, d, p, o, cb);
+        if (s.bitCount == 4) return Run<px::Form4>(s, d, p, o, cb);
+        return frame::Fail<bool>(Err::UnsupportedFormat);
+    }
+    static bool Indexed8(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+    {
+        return (o.bitCount == 8 ? Run<px::FormGray8> : Run<px::Form8>)(s, d, p, o, cb);
+    }
+    static constexpr KernelByBits<AreaKernel> kKernels[] = {
+        {1, SubByte},               {4, SubByte},           {8, Indexed8},
+        {16, Run<px::Form555>},     {24, Run<px::Form24>},  {32, Run<px::Form32>},
+        {48, Run<FormArea48>},      {64, Run<FormArea64>},
+    };
+};
+
+using VectorPath = AreaPath<true>;
+using PortablePath = AreaPath<false>;
+
+}  // namespace
+
+bool ReduceByAreaAverage1Color(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form1Colour>(s, d, p, o, cb); }
+bool ReduceByAreaAverage1Gray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form1Gray>(s, d, p, o, cb); }
+bool ReduceByAreaAverage4(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form4>(s, d, p, o, cb); }
+bool ReduceByAreaAverage8(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form8>(s, d, p, o, cb); }
+bool ReduceByAreaAverage555(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form555>(s, d, p, o, cb); }
+bool ReduceByAreaAverage24(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form24>(s, d, p, o, cb); }
+bool ReduceByAreaAverage32(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form32>(s, d, p, o, cb); }
+bool ReduceByAreaAverage48(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<FormArea48>(s, d, p, o, cb); }
+bool ReduceByAreaAverage64(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<FormArea64>(s, d, p, o, cb); }
+bool ReduceByAreaAverageGray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::FormGray8>(s, d, p, o, cb); }
+bool ReduceByAreaAverageSubByte(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::SubByte(s, d, p, o, cb); }
 
 bool ReduceByAreaAveragePortable(const DibInfo& src, const RECT& dest, const RECT& part, const DibInfo& out,
                                  ProgressCallback progress)
 {
-    switch (src.bitCount) {
-    case 1:
-        return px::HasGreyPair(src) ? ReduceByAreaAverage<px::Form1Gray>(src, dest, part, out, progress, false)
-                                    : ReduceByAreaAverage<px::Form1Colour>(src, dest, part, out, progress, false);
-    case 4: return ReduceByAreaAverage<px::Form4>(src, dest, part, out, progress, false);
-    case 8:
-        return out.bitCount == 8 ? ReduceByAreaAverage<px::FormGray8>(src, dest, part, out, progress, false)
-                                 : ReduceByAreaAverage<px::Form8>(src, dest, part, out, progress, false);
-    case 16: return ReduceByAreaAverage<px::Form555>(src, dest, part, out, progress, false);
-    case 24: return ReduceByAreaAverage<px::Form24>(src, dest, part, out, progress, false);
-    case 32: return ReduceByAreaAverage<px::Form32>(src, dest, part, out, progress, false);
-    case 48: return ReduceByAreaAverage<FormArea48>(src, dest, part, out, progress, false);
-    case 64: return ReduceByAreaAverage<FormArea64>(src, dest, part, out, progress, false);
-    default: return frame::Fail<bool>(Err::BadArgument);
-    }
+    const AreaKernel kernel = KernelFor(PortablePath::kKernels, src.bitCount);
+    if (kernel == nullptr) return frame::Fail<bool>(Err::BadArgument);
+    return kernel(src, dest, part, out, progress);
 }
 
 // ---- workers ---------------------------------------------------------------------------------
 
 HGLOBAL StretchDibAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    return RunFilteredWorker(dib, dest, part, kAreaKernels, [&](AreaKernel kernel, const DibInfo& src, const RECT& cut,
-                                                          const DibInfo& out) {
-        return kernel(src, dest, cut, out, progress);
-    });
+    return RunFilteredWorker(dib, dest, part, VectorPath::kKernels,
+                             [&](AreaKernel kernel, const DibInfo& src, const RECT& cut, const DibInfo& out) {
+                                 return kernel(src, dest, cut, out, progress);
+                             });
 }
 
 HGLOBAL StretchGrayscaleAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
