@@ -134,13 +134,11 @@ struct WordsReader {
 
 // 48 and 64 bits with each word clamped to 0..16383 (the colour range of the 14-bit form).
 template <int kWords>
-struct ClampedWordsReader {
-    static constexpr int kBitCount = 16 * kWords, kChannels = kWords, kOffsetScale = 2 * kWords;
-    static constexpr bool kWide = true;
-    explicit ClampedWordsReader(const DibInfo&) {}
+struct ClampedWordsReader : WordsReader<kWords> {
+    using WordsReader<kWords>::WordsReader;
     static void Read(const uint8_t* row, int32_t offset, int32_t* out)
     {
-        ForChannels<kChannels>(
+        ForChannels<kWords>(
             [&](int c) { out[c] = std::clamp(LoadWord(row + offset + 2 * c), MinValue14, MaxValue14); });
     }
 };
