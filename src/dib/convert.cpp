@@ -14,31 +14,34 @@ namespace wx {
 
 void UpSampleRowsSubByte(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::SubByteSource, rows::Wide14Sink<3>>(src, dst, rect);
+    if (src.bitCount == 1)
+        rows::ConvertRows<px::Colour1Reader, px::Wide14Sink<3>>(src, dst, rect);
+    else
+        rows::ConvertRows<px::Colour4Reader, px::Wide14Sink<3>>(src, dst, rect);
 }
 void UpSampleRows8(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Indexed8Source, rows::Wide14Sink<3>>(src, dst, rect);
+    rows::ConvertRows<px::Indexed8Reader, px::Wide14Sink<3>>(src, dst, rect);
 }
 void UpSampleRows555(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Rgb555Source, rows::Wide14Sink<3>>(src, dst, rect);
+    rows::ConvertRows<px::Rgb555Reader, px::Wide14Sink<3>>(src, dst, rect);
 }
 void UpSampleRows24(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Bgr24Source, rows::Wide14Sink<3>>(src, dst, rect);
+    rows::ConvertRows<px::BytesReader<3>, px::Wide14Sink<3>>(src, dst, rect);
 }
 void UpSampleRows32(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Bgra32Source, rows::Wide14Sink<4>>(src, dst, rect);
+    rows::ConvertRows<px::BytesReader<4>, px::Wide14Sink<4>>(src, dst, rect);
 }
 void DownSampleRows48(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Wide14Source<3>, rows::Bgr8Sink>(src, dst, rect);
+    rows::ConvertRows<px::WordsReader<3>, px::Bgr8Sink>(src, dst, rect);
 }
 void DownSampleRows64(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Wide14Source<4>, rows::Bgra8Sink>(src, dst, rect);
+    rows::ConvertRows<px::WordsReader<4>, px::Bgra8Sink>(src, dst, rect);
 }
 
 namespace {

@@ -9,20 +9,25 @@ namespace wx {
 
 void CopyRect555To24(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Rgb555Source, rows::Bgr8Sink>(src, dst, rect);
+    rows::ConvertRows<px::Rgb555Reader, px::Bgr8Sink>(src, dst, rect);
 }
 
+void CopyRect1To24(const DibInfo& src, const DibInfo& dst, const RECT& rect)
+{
+    rows::ConvertRows<px::Colour1Reader, px::Bgr8Sink>(src, dst, rect);
+}
+void CopyRect4To24(const DibInfo& src, const DibInfo& dst, const RECT& rect)
+{
+    rows::ConvertRows<px::Colour4Reader, px::Bgr8Sink>(src, dst, rect);
+}
 void CopyRectSubByteTo24(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::SubByteSource, rows::Bgr8Sink>(src, dst, rect);
+    (src.bitCount == 1 ? CopyRect1To24 : CopyRect4To24)(src, dst, rect);
 }
-
-void CopyRect1To24(const DibInfo& src, const DibInfo& dst, const RECT& rect) { CopyRectSubByteTo24(src, dst, rect); }
-void CopyRect4To24(const DibInfo& src, const DibInfo& dst, const RECT& rect) { CopyRectSubByteTo24(src, dst, rect); }
 
 void CopyRect8To24(const DibInfo& src, const DibInfo& dst, const RECT& rect)
 {
-    rows::ConvertRows<rows::Indexed8Source, rows::Bgr8Sink>(src, dst, rect);
+    rows::ConvertRows<px::Indexed8Reader, px::Bgr8Sink>(src, dst, rect);
 }
 
 // Whole bytes per pixel only: the callers hand it sources of 8 bits and more.

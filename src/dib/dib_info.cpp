@@ -17,6 +17,36 @@ bool HeaderReadable(const void* header)
     return frame::ProbeDib(header) && LoadBiSize(header) >= sizeof(BITMAPINFOHEADER);
 }
 
+// stride x rows pixel bytes within the model's 2^31 - 1. The stride test comes first: stride
+// (< 2^37) times rows (<= 2^31) could overflow 64 bits.
+bool PixelBytesFit(int64_t stride, int64_t rows) { return stride <= kMaxPixelBytes && stride * rows <= kMaxPixelBytes; }
+
+// The descriptor of the header's fields (`h`, copied out of `header`) with the pixels at `bits`.
+// The caller has checked the bit count (1..256) and the pixel bytes (PixelBytesFit).
+void FillDibInfo(const BITMAPINFOHEADER& h, const void* header, const void* bits, DibInfo* info)
+{
+    const int64_t stride = RowStride(h.biBitCount, h.biWidth);
+    info->width = h.biWidth;
+    info->height = h.biHeight;
+    info->bitCount = h.biBitCount;
+    info->stride = int32_t(stride);
+    info->bytesPerPixel = info->bitCount >> 3;
+    info->channels = (info->bitCount == 32 || info->bitCount == 64) ? 4 : 3;
+    info->colours = h.biClrUsed != 0 ? int32_t(std::min<DWORD>(h.biClrUsed, INT32_MAX))
+                                     : info->bitCount <= 8 ? (1 << info->bitCount) : 0;
+    info->compression = h.biCompression;
+    // What GetDibPaletteSize and GetDibBitsPointer give, without probing the header again. A
+    // packed DIB's classification has kept it inside 32 bits; for pixels kept apart only the
+    // table's extent is taken from it.
+    info->bitsOffset = uint32_t(std::min<uint64_t>(uint64_t(h.biSize) + PaletteBytes64(h), UINT32_MAX));
+    info->imageBytes = int32_t(stride * h.biHeight);
+    info->valueMask = GetDibValueMask(*info);
+    info->pixelsPerByte = 8 / info->bitCount;
+    info->header = static_cast<uint8_t*>(const_cast<void*>(header));
+    info->colourTable = reinterpret_cast<RGBQUAD*>(info->header + h.biSize);
+    info->bits = static_cast<uint8_t*>(const_cast<void*>(bits));
+}
+
 }  // namespace
 
 uint64_t PaletteBytes64(const BITMAPINFOHEADER& header)
@@ -67,8 +97,7 @@ DibHeader ClassifyDibHeader(const void* header)
     const int64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
     const uint64_t offset = uint64_t(h.biSize) + PaletteBytes64(h);
     // Sizes that do not fit the model's 32-bit fields describe no image rather than a wrapped one.
-    // The stride test comes first: stride (< 2^37) times rows (<= 2^31) could overflow 64 bits.
-    if (stride > kMaxPixelBytes || stride * rows > kMaxPixelBytes) return DibHeader::TooLarge;
+    if (!PixelBytesFit(stride, rows)) return DibHeader::TooLarge;
     if (offset + uint64_t(stride * rows) > UINT32_MAX) return DibHeader::TooLarge;
     return DibHeader::Image;
 }
@@ -89,25 +118,17 @@ void GetDibInfo(const void* header, DibInfo* info)
     *info = DibInfo{};
     if (ClassifyDibHeader(header) != DibHeader::Image) return;
     const BITMAPINFOHEADER h = LoadHeader(header);
-    const int64_t stride = RowStride(h.biBitCount, h.biWidth);
+    FillDibInfo(h, header, static_cast<const uint8_t*>(header) + uint32_t(h.biSize + PaletteBytes64(h)), info);
+}
 
-    info->width = h.biWidth;
-    info->height = h.biHeight;
-    info->bitCount = h.biBitCount;
-    info->stride = int32_t(stride);
-    info->bytesPerPixel = info->bitCount >> 3;
-    info->channels = (info->bitCount == 32 || info->bitCount == 64) ? 4 : 3;
-    info->colours = h.biClrUsed != 0 ? int32_t(h.biClrUsed) : info->bitCount <= 8 ? (1 << info->bitCount) : 0;
-    info->compression = h.biCompression;
-    // What GetDibPaletteSize and GetDibBitsPointer give, without probing the header again; the
-    // classification has kept the offset inside 32 bits.
-    info->bitsOffset = uint32_t(h.biSize + PaletteBytes64(h));
-    info->imageBytes = int32_t(stride * h.biHeight);
-    info->valueMask = GetDibValueMask(*info);
-    info->pixelsPerByte = 8 / info->bitCount;
-    info->header = static_cast<uint8_t*>(const_cast<void*>(header));
-    info->colourTable = reinterpret_cast<RGBQUAD*>(info->header + h.biSize);
-    info->bits = info->header + info->bitsOffset;
+bool DescribeDetachedPixels(const void* header, const void* pixels, DibInfo* info)
+{
+    *info = DibInfo{};
+    const BITMAPINFOHEADER h = LoadHeader(header);
+    if (h.biBitCount == 0 || h.biBitCount > 256) return false;
+    if (!PixelBytesFit(RowStride(h.biBitCount, h.biWidth), h.biHeight)) return false;
+    FillDibInfo(h, header, pixels, info);
+    return true;
 }
 
 BITMAPINFOHEADER TemplateHeader(int32_t width, int32_t height, int32_t bitCount)

@@ -49,6 +49,12 @@ bool DibBytesReadable(const void* header);
 // Fills `info` for a header that ClassifyDibHeader calls an image; else all fields are 0.
 void GetDibInfo(const void* header, DibInfo* info);
 
+// The descriptor of pixels stored apart from their header (header and colour table in one place,
+// the pixels at `pixels`): the fields GetDibInfo gives a packed DIB, with bits = pixels. The
+// header's 40 bytes are readable and its width and height not negative; nothing is probed. False,
+// with `info` all 0, for a bit count of 0 or above 256 or pixels past the model's 2^31 - 1 bytes.
+bool DescribeDetachedPixels(const void* header, const void* pixels, DibInfo* info);
+
 // Bytes of the colour table; -4 and 0 for a null header, fewer than 44 readable bytes or a
 // biSize under 40.
 uint32_t GetDibPaletteSize(const void* header);

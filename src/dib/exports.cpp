@@ -1,5 +1,6 @@
 // exports.cpp: the exports that create, copy and inspect packed DIBs.
 #include "dib/dib_info.h"
+#include "dib/pixel_formats.h"
 #include "frame/constants.h"
 #include "frame/last_error.h"
 #include "frame/probe.h"
@@ -26,7 +27,7 @@ SizeAnswer DescribeForSizes(const void* dib, DibInfo* info)
     return info->compression == BI_RGB ? SizeAnswer::Report : SizeAnswer::Refuse;
 }
 
-DWORD WordAt(const uint8_t* p) { return DWORD(int32_t(int16_t(uint16_t(p[0] | (p[1] << 8))))); }   // sign-extended
+DWORD WordAt(const uint8_t* p) { return DWORD(px::LoadWord(p)); }   // sign-extended
 
 }  // namespace
 

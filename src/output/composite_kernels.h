@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "dib/dib_info.h"
+#include "dib/pixel_formats.h"
 #include "dib/rect.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
@@ -33,6 +34,7 @@ constexpr int32_t kBilinearOne = 1 << kBilinearShift;
 constexpr int kFourTapShift = 20;       // Q10 column tap times Q10 row tap
 
 // ---- source forms ------------------------------------------------------------------------------
+// Adapters over the shared readers of dib/pixel_formats.h: the pixel at p, four channels.
 
 // 32 bits: blue, green, red, alpha bytes as stored. Bilinear and nearest samples stay in 0..255
 // by construction; only the four-tap filter can overshoot, and only its result is clamped.
@@ -40,10 +42,7 @@ struct Source32 {
     static constexpr int32_t kBitCount = 32;
     static constexpr int32_t kBytes = 4;
     static constexpr bool kClamp = false;
-    static void Read(const uint8_t* p, int32_t* v)
-    {
-        v[0] = p[0], v[1] = p[1], v[2] = p[2], v[3] = p[3];
-    }
+    static void Read(const uint8_t* p, int32_t* v) { px::BytesReader<4>::Read(p, 0, v); }
 };
 
 // 64 bits: four signed 14-bit words, each brought to 8 bits by an arithmetic >> 6 before any
@@ -53,10 +52,10 @@ struct Source64 {
     static constexpr int32_t kBitCount = 64;
     static constexpr int32_t kBytes = 8;
     static constexpr bool kClamp = true;
-    static int32_t Word8(const uint8_t* p) { return int32_t(int16_t(uint16_t(p[0] | (p[1] << 8)))) >> 6; }
     static void Read(const uint8_t* p, int32_t* v)
     {
-        v[0] = Word8(p), v[1] = Word8(p + 2), v[2] = Word8(p + 4), v[3] = Word8(p + 6);
+        px::WordsReader<4>::Read(p, 0, v);
+        for (int c = 0; c < 4; ++c) v[c] >>= 6;
     }
 };
 

@@ -20,28 +20,10 @@
 
 #include <emmintrin.h>
 
-#include <cstring>
-
+#include "frame/sse2.h"
 #include "output/composite_kernels.h"
 
 namespace wx::composite {
-
-// Two Q10 taps as one 32-bit lane of pmaddwd weights: a for the low half, b for the high half.
-inline int32_t TapPair(int32_t a, int32_t b) { return int32_t(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16)); }
-
-// Blue, green, red, alpha of one pixel as 16-bit values in the low four lanes.
-inline __m128i Pixel16(const uint8_t* p)
-{
-    int32_t bytes;
-    std::memcpy(&bytes, p, 4);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), _mm_setzero_si128());
-}
-
-// A sum V of up to 20 bits in pair form, (V & 15) low and V >> 4 high, for pmaddwd with (h, 16 h).
-inline __m128i PairForm(__m128i v)
-{
-    return _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(15)), _mm_slli_epi32(_mm_srai_epi32(v, 4), 16));
-}
 
 // Filtered blue, green, red, alpha (the Q20 total >> 20) blended into the background pixel.
 inline void BlendTotal(uint8_t* out, __m128i total, int shift, const Weigher& weigher, bool clampResult)
@@ -65,7 +47,7 @@ struct BilinearFilterSse2 {
     {
         const BilinearFilter<Source32>::Column plain = BilinearFilter<Source32>::MakeColumn(src, posX);
         return Column{plain.offset0, plain.offset1,
-                      {TapPair(1024 - plain.fx, 16 * (1024 - plain.fx)), TapPair(plain.fx, 16 * plain.fx)}};
+                      {sse2::TapPair(1024 - plain.fx, 16 * (1024 - plain.fx)), sse2::TapPair(plain.fx, 16 * plain.fx)}};
     }
 
     static void Row(const DibInfo& src, int64_t posY, const Column* columns, int32_t count, uint8_t* out,
@@ -76,16 +58,16 @@ struct BilinearFilterSse2 {
         const uint8_t* row0 = RowPtr(src, y);
         const uint8_t* row1 = RowPtr(src, y1);
         const auto fy = int32_t((posY & kFracMask) >> 4);
-        const __m128i rowTaps = _mm_set1_epi32(TapPair(1024 - fy, fy));
+        const __m128i rowTaps = _mm_set1_epi32(sse2::TapPair(1024 - fy, fy));
         for (int32_t i = 0; i < count; ++i, out += 3) {
             const Column& column = columns[i];
             const __m128i c0 = _mm_madd_epi16(
-                _mm_unpacklo_epi16(Pixel16(row0 + column.offset0), Pixel16(row1 + column.offset0)), rowTaps);
+                _mm_unpacklo_epi16(sse2::Widen4(row0 + column.offset0), sse2::Widen4(row1 + column.offset0)), rowTaps);
             const __m128i c1 = _mm_madd_epi16(
-                _mm_unpacklo_epi16(Pixel16(row0 + column.offset1), Pixel16(row1 + column.offset1)), rowTaps);
+                _mm_unpacklo_epi16(sse2::Widen4(row0 + column.offset1), sse2::Widen4(row1 + column.offset1)), rowTaps);
             const __m128i total =
-                _mm_add_epi32(_mm_madd_epi16(PairForm(c0), _mm_set1_epi32(column.tapPairs[0])),
-                              _mm_madd_epi16(PairForm(c1), _mm_set1_epi32(column.tapPairs[1])));
+                _mm_add_epi32(_mm_madd_epi16(sse2::PairForm(c0), _mm_set1_epi32(column.tapPairs[0])),
+                              _mm_madd_epi16(sse2::PairForm(c1), _mm_set1_epi32(column.tapPairs[1])));
             BlendTotal(out, total, kBilinearShift, weigher, Source32::kClamp);
         }
     }
@@ -105,7 +87,7 @@ struct FourTapFilterSse2 {
         const int16_t* taps = CubicWeightTable[plain.phase];
         for (int k = 0; k < 4; ++k) {
             column.offset[k] = plain.offset[k];
-            column.tapPairs[k] = TapPair(taps[k], 16 * taps[k]);
+            column.tapPairs[k] = sse2::TapPair(taps[k], 16 * taps[k]);
         }
         return column;
     }
@@ -114,8 +96,8 @@ struct FourTapFilterSse2 {
                     const Weigher& weigher)
     {
         const FourTapRows rows(src, posY);
-        const __m128i taps01 = _mm_set1_epi32(TapPair(rows.taps[0], rows.taps[1]));
-        const __m128i taps23 = _mm_set1_epi32(TapPair(rows.taps[2], rows.taps[3]));
+        const __m128i taps01 = _mm_set1_epi32(sse2::TapPair(rows.taps[0], rows.taps[1]));
+        const __m128i taps23 = _mm_set1_epi32(sse2::TapPair(rows.taps[2], rows.taps[3]));
         // Column sums in pair form (wrapped: a vector type's attributes do not pass as a template
         // argument).
         struct PairSum {
@@ -124,15 +106,15 @@ struct FourTapFilterSse2 {
         const auto sumColumn = [&](int32_t offset) {
             const uint8_t* const* r = rows.rows;
             const __m128i v = _mm_add_epi32(
-                _mm_madd_epi16(_mm_unpacklo_epi16(Pixel16(r[0] + offset), Pixel16(r[1] + offset)), taps01),
-                _mm_madd_epi16(_mm_unpacklo_epi16(Pixel16(r[2] + offset), Pixel16(r[3] + offset)), taps23));
-            return PairSum{PairForm(v)};
+                _mm_madd_epi16(_mm_unpacklo_epi16(sse2::Widen4(r[0] + offset), sse2::Widen4(r[1] + offset)), taps01),
+                _mm_madd_epi16(_mm_unpacklo_epi16(sse2::Widen4(r[2] + offset), sse2::Widen4(r[3] + offset)), taps23));
+            return PairSum{sse2::PairForm(v)};
         };
         HeldColumnSums<PairSum> held;
         for (int32_t i = 0; i < count; ++i, out += 3) {
             const Column& column = columns[i];
             const PairSum* sums = held.Update(column.offset, Source32::kBytes, sumColumn);
-            const __m128i taps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column.tapPairs));
+            const __m128i taps = sse2::Load16(column.tapPairs);
             const __m128i total = _mm_add_epi32(
                 _mm_add_epi32(_mm_madd_epi16(sums[0].lanes, _mm_shuffle_epi32(taps, 0x00)),
                               _mm_madd_epi16(sums[1].lanes, _mm_shuffle_epi32(taps, 0x55))),

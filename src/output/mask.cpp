@@ -7,6 +7,7 @@
 
 #include "dib/by_bits.h"
 #include "dib/dib_info.h"
+#include "dib/pixel_formats.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "frame/probe.h"
@@ -68,10 +69,7 @@ struct Words14 {
     {
         for (size_t i = 0; i < 3; ++i) {
             uint8_t* p = pixel + 2 * i;
-            const int32_t word = int16_t(uint16_t(p[0] | (p[1] << 8)));
-            const auto blended = uint16_t(BlendValue(word, colour[i], k));
-            p[0] = uint8_t(blended & 0xFF);
-            p[1] = uint8_t(blended >> 8);
+            px::StoreWord(p, uint16_t(BlendValue(px::LoadWord(p), colour[i], k)));
         }
     }
 };

@@ -8,25 +8,12 @@
 #include "dib/dib_info.h"
 #include "dib/rect.h"
 #include "frame/alloc.h"
+#include "frame/int_math.h"
 #include "frame/last_error.h"
 #include "output/quantizer.h"
 
 namespace wx {
 namespace {
-
-// a x b / c rounded to the nearest, halves away from zero, as MulDiv, in 64 bits; |a| and |b| below
-// 2^32 keep the product below 2^64, and c is not 0.
-int64_t MulDiv64(int64_t a, int64_t b, int64_t c)
-{
-    const uint64_t ma = a < 0 ? 0 - uint64_t(a) : uint64_t(a);
-    const uint64_t mb = b < 0 ? 0 - uint64_t(b) : uint64_t(b);
-    const uint64_t mc = c < 0 ? 0 - uint64_t(c) : uint64_t(c);
-    const uint64_t quotient = (ma * mb + mc / 2) / mc;
-    const bool negative = ((a < 0) != (b < 0)) != (c < 0);
-    return negative ? -int64_t(quotient) : int64_t(quotient);
-}
-
-LONG Clamp32(int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 bool IsAllZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 bool SameRect(const RECT& a, const RECT& b)
@@ -36,20 +23,6 @@ bool SameRect(const RECT& a, const RECT& b)
 
 // An escape result that means failure; 0 (not supported) and -2 do not.
 bool EscapeFailed(int result) { return result == -1 || result == -3 || result == -4 || result == -5; }
-
-uint64_t Isqrt(uint64_t n)   // floor of the square root
-{
-    uint64_t root = 0;
-    for (uint64_t bit = uint64_t(1) << 62; bit != 0; bit >>= 2) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    return root;
-}
 
 // First and last byte below 0xFF in p[0, n), or -1.
 int64_t FirstInk(const uint8_t* p, int64_t n)
@@ -162,7 +135,7 @@ void CalcBandGrid(uint32_t bufferBytes, const RECT* page, int64_t* columns, int6
     *columns = 1;
     *rows = 1;
     if (BandBytes(w, h) <= buffer) return;
-    const auto side = int64_t(Isqrt((buffer - 40) / 3));   // a square band of this side fits
+    const auto side = int64_t(FloorSqrt((buffer - 40) / 3));   // a square band of this side fits
     *columns = std::max<int64_t>(w / side, 1);
     *rows = std::max<int64_t>(h / side, 1);
     auto ceilDiv = [](int64_t a, int64_t b) { return (a + b - 1) / b; };

@@ -18,33 +18,33 @@ using namespace quantize;
 // Each named kernel is its method's loop over the reader of its source form.
 using Dib = const DibInfo&;
 
-void CQuantizer::GrayIndices1(Dib s, Dib o) const { GrayRows<Indexed1Reader>(s, o); }
-void CQuantizer::GrayIndices4(Dib s, Dib o) const { GrayRows<Indexed4Reader>(s, o); }
-void CQuantizer::GrayIndices8(Dib s, Dib o) const { GrayRows<Indexed8Reader>(s, o); }
-void CQuantizer::GrayIndices555(Dib s, Dib o) const { GrayRows<Rgb555Reader>(s, o); }
-void CQuantizer::GrayIndices24(Dib s, Dib o) const { GrayRows<BytesReader>(s, o); }
-void CQuantizer::GrayIndicesWide(Dib s, Dib o) const { GrayRows<WordsReader>(s, o); }
+void CQuantizer::GrayIndices1(Dib s, Dib o) const { GrayRows<Rgb1Reader>(s, o); }
+void CQuantizer::GrayIndices4(Dib s, Dib o) const { GrayRows<Rgb4Reader>(s, o); }
+void CQuantizer::GrayIndices8(Dib s, Dib o) const { GrayRows<Rgb8Reader>(s, o); }
+void CQuantizer::GrayIndices555(Dib s, Dib o) const { GrayRows<Rgb16Reader>(s, o); }
+void CQuantizer::GrayIndices24(Dib s, Dib o) const { GrayRows<RgbBytesReader>(s, o); }
+void CQuantizer::GrayIndicesWide(Dib s, Dib o) const { GrayRows<RgbWordsReader>(s, o); }
 
-void CQuantizer::DitherOrdered1(Dib s, Dib o, POINT p) const { OrderedRows<Indexed1Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered4(Dib s, Dib o, POINT p) const { OrderedRows<Indexed4Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered8(Dib s, Dib o, POINT p) const { OrderedRows<Indexed8Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered555(Dib s, Dib o, POINT p) const { OrderedRows<Rgb555Reader>(*this, s, o, p); }
-void CQuantizer::DitherOrdered24(Dib s, Dib o, POINT p) const { OrderedRows<BytesReader>(*this, s, o, p); }
-void CQuantizer::DitherOrderedWide(Dib s, Dib o, POINT p) const { OrderedRows<WordsReader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered1(Dib s, Dib o, POINT p) const { OrderedRows<Rgb1Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered4(Dib s, Dib o, POINT p) const { OrderedRows<Rgb4Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered8(Dib s, Dib o, POINT p) const { OrderedRows<Rgb8Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered555(Dib s, Dib o, POINT p) const { OrderedRows<Rgb16Reader>(*this, s, o, p); }
+void CQuantizer::DitherOrdered24(Dib s, Dib o, POINT p) const { OrderedRows<RgbBytesReader>(*this, s, o, p); }
+void CQuantizer::DitherOrderedWide(Dib s, Dib o, POINT p) const { OrderedRows<RgbWordsReader>(*this, s, o, p); }
 
-int CQuantizer::DiffuseErrors1(Dib s, Dib o) const { return DiffusedRows<Indexed1Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors4(Dib s, Dib o) const { return DiffusedRows<Indexed4Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors8(Dib s, Dib o) const { return DiffusedRows<Indexed8Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors555(Dib s, Dib o) const { return DiffusedRows<Rgb555Reader>(*this, s, o); }
-int CQuantizer::DiffuseErrors24(Dib s, Dib o) const { return DiffusedRows<BytesReader>(*this, s, o); }
-int CQuantizer::DiffuseErrorsWide(Dib s, Dib o) const { return DiffusedRows<WordsReader>(*this, s, o); }
+int CQuantizer::DiffuseErrors1(Dib s, Dib o) const { return DiffusedRows<Rgb1Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors4(Dib s, Dib o) const { return DiffusedRows<Rgb4Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors8(Dib s, Dib o) const { return DiffusedRows<Rgb8Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors555(Dib s, Dib o) const { return DiffusedRows<Rgb16Reader>(*this, s, o); }
+int CQuantizer::DiffuseErrors24(Dib s, Dib o) const { return DiffusedRows<RgbBytesReader>(*this, s, o); }
+int CQuantizer::DiffuseErrorsWide(Dib s, Dib o) const { return DiffusedRows<RgbWordsReader>(*this, s, o); }
 
-void CQuantizer::MapNearest1(Dib s, Dib o) const { NearestRows<Indexed1Reader>(*this, s, o); }
-void CQuantizer::MapNearest4(Dib s, Dib o) const { NearestRows<Indexed4Reader>(*this, s, o); }
-void CQuantizer::MapNearest8(Dib s, Dib o) const { NearestRows<Indexed8Reader>(*this, s, o); }
-void CQuantizer::MapNearest555(Dib s, Dib o) const { NearestRows<Rgb555Reader>(*this, s, o); }
-void CQuantizer::MapNearest24(Dib s, Dib o) const { NearestRows<BytesReader>(*this, s, o); }
-void CQuantizer::MapNearestWide(Dib s, Dib o) const { NearestRows<WordsReader>(*this, s, o); }
+void CQuantizer::MapNearest1(Dib s, Dib o) const { NearestRows<Rgb1Reader>(*this, s, o); }
+void CQuantizer::MapNearest4(Dib s, Dib o) const { NearestRows<Rgb4Reader>(*this, s, o); }
+void CQuantizer::MapNearest8(Dib s, Dib o) const { NearestRows<Rgb8Reader>(*this, s, o); }
+void CQuantizer::MapNearest555(Dib s, Dib o) const { NearestRows<Rgb16Reader>(*this, s, o); }
+void CQuantizer::MapNearest24(Dib s, Dib o) const { NearestRows<RgbBytesReader>(*this, s, o); }
+void CQuantizer::MapNearestWide(Dib s, Dib o) const { NearestRows<RgbWordsReader>(*this, s, o); }
 
 namespace {
 
@@ -92,30 +92,9 @@ bool DescribeSource(const BITMAPINFOHEADER* header, const void* pixels, Job* job
     job->kernels = FindByBits(kKernels, h.biBitCount);
     if (job->kernels == nullptr) return frame::Fail<bool>(Err::UnsupportedFormat);
     if (pixels == nullptr || h.biWidth < 0 || h.biHeight < 0) return frame::Fail<bool>(Err::BadArgument);
-
-    // The stride test first: stride (< 2^37) times height (< 2^31) stays inside 64 bits.
-    const int64_t stride = RowStride(h.biBitCount, h.biWidth);
-    if (stride > kMaxPixelBytes || stride * h.biHeight > kMaxPixelBytes) return frame::Fail<bool>(Err::BadArgument);
-
-    DibInfo& src = job->src;
-    src.width = h.biWidth;
-    src.height = h.biHeight;
-    src.bitCount = h.biBitCount;
-    src.stride = int32_t(stride);
-    src.bytesPerPixel = src.bitCount >> 3;
-    src.channels = (src.bitCount == 32 || src.bitCount == 64) ? 4 : 3;
-    src.colours = h.biClrUsed != 0 ? int32_t(std::min<DWORD>(h.biClrUsed, INT32_MAX))
-                                   : src.bitCount <= 8 ? (1 << src.bitCount) : 0;
-    src.compression = h.biCompression;
-    // Where the pixels of a packed DIB would start; only the table's extent is taken from it.
-    src.bitsOffset = uint32_t(std::min<uint64_t>(uint64_t(h.biSize) + PaletteBytes64(h), UINT32_MAX));
-    src.imageBytes = int32_t(stride * h.biHeight);
-    src.valueMask = GetDibValueMask(src);
-    src.pixelsPerByte = 8 / src.bitCount;
-    src.header = reinterpret_cast<uint8_t*>(const_cast<BITMAPINFOHEADER*>(header));
-    src.colourTable = reinterpret_cast<RGBQUAD*>(src.header + h.biSize);
-    src.bits = static_cast<uint8_t*>(const_cast<void*>(pixels));
-
+    // Pixels past the model's 2^31 - 1 bytes: -4.
+    if (!DescribeDetachedPixels(header, pixels, &job->src)) return frame::Fail<bool>(Err::BadArgument);
+    const DibInfo& src = job->src;
     job->empty = src.width == 0 || src.height == 0;
     if (job->empty) return true;
     if (src.bitCount <= 8) {

@@ -1,10 +1,9 @@
 // quantize_kernels.h: the four quantize methods, each one pass over the picture written once as a
 // template over a source reader. Private to src/output/.
 //
-// A reader gives the colour of pixel x of a row: 8-bit channels for the 1-, 4-, 8-, 16-, 24- and
-// 32-bit forms, the signed 14-bit words as stored for the 48- and 64-bit forms (kWide). Every
-// kernel visits the picture's rows from the top down and each row from left to right, and writes
-// one palette index per pixel into the 8-bit result.
+// A reader (RgbReader, over the shared readers of dib/pixel_formats.h) gives the colour of pixel x
+// of a row. Every kernel visits the picture's rows from the top down and each row from left to
+// right, and writes one palette index per pixel into the 8-bit result.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cstdint>
 
 #include "dib/dib_info.h"
+#include "dib/pixel_formats.h"
 #include "frame/alloc.h"
 #include "frame/constants.h"
 #include "frame/last_error.h"
@@ -40,79 +40,36 @@ struct Rgb {
     int32_t red, green, blue;
 };
 
-inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return std::clamp(v, low, high); }
-
 // A 14-bit word as the 8-bit value the searches take: ((v + 1) * 255) >> 14, clamped to 0..255.
-inline int32_t WideTo8(int32_t word) { return Clamp(((word + 1) * MaxValue8) >> 14, MinValue8, MaxValue8); }
+inline int32_t WideTo8(int32_t word) { return std::clamp(((word + 1) * MaxValue8) >> 14, MinValue8, MaxValue8); }
 
 // ---- readers -------------------------------------------------------------------------------------
 
-// Colour-table forms: the entry of the pixel's index in the full 256-entry lookup, built once per
-// call from the table behind the header's biSize bytes (indices past the table read black).
-struct TableReader {
-    static constexpr bool kWide = false;
-    explicit TableReader(const DibInfo& src) : lookup(BuildColourLookup(src)) {}
-    Rgb Entry(uint32_t index) const
-    {
-        const RGBQUAD& e = lookup[index];
-        return {e.rgbRed, e.rgbGreen, e.rgbBlue};
-    }
-    ColourLookup lookup;
-};
-
-// 1 bit: the most significant bit is the leftmost pixel.
-struct Indexed1Reader : TableReader {
-    using TableReader::TableReader;
-    Rgb Read(const uint8_t* row, int32_t x) const { return Entry((row[x >> 3] >> (7 - (x & 7))) & 1u); }
-};
-
-// 4 bits: the high nibble is the even pixel.
-struct Indexed4Reader : TableReader {
-    using TableReader::TableReader;
-    Rgb Read(const uint8_t* row, int32_t x) const { return Entry((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u); }
-};
-
-struct Indexed8Reader : TableReader {
-    using TableReader::TableReader;
-    Rgb Read(const uint8_t* row, int32_t x) const { return Entry(row[x]); }
-};
-
-// 5-5-5 words: blue in bits 0-4, green 5-9, red 10-14, each widened as c * 255 / 31, truncated.
-struct Rgb555Reader {
-    static constexpr bool kWide = false;
-    explicit Rgb555Reader(const DibInfo&) {}
+// Pixel x of a row as the searches take it, through the shared reader of its form: 8-bit
+// channels, or the signed 14-bit words as stored for the 48- and 64-bit forms (kWide). The
+// reader's offset of pixel x is x * kStep; kStep 0 steps by the source's bytes per pixel, so that
+// BytesReader<3> serves 24 and 32 bits and WordsReader<3> 48 and 64 (a 32-bit pixel's fourth
+// byte, a 64-bit one's fourth word, is not read).
+template <class Reader, int kStep = Reader::kOffsetScale>
+struct RgbReader {
+    static constexpr bool kWide = Reader::kWide;
+    explicit RgbReader(const DibInfo& src) : reader(src), step(kStep != 0 ? kStep : src.bytesPerPixel) {}
     Rgb Read(const uint8_t* row, int32_t x) const
     {
-        const auto word = uint16_t(row[2 * x] | (row[2 * x + 1] << 8));
-        return {int32_t(Expand555Red(word)), int32_t(Expand555Green(word)), int32_t(Expand555Blue(word))};
+        int32_t v[Reader::kChannels];
+        reader.Read(row, x * (kStep != 0 ? kStep : step), v);
+        return {v[2], v[1], v[0]};
     }
+    Reader reader;
+    int32_t step;
 };
 
-// 24 and 32 bits: blue, green, red at the pixel's start; a 32-bit pixel's fourth byte is not read.
-struct BytesReader {
-    static constexpr bool kWide = false;
-    explicit BytesReader(const DibInfo& src) : step(src.bytesPerPixel) {}
-    Rgb Read(const uint8_t* row, int32_t x) const
-    {
-        const uint8_t* p = row + ptrdiff_t(x) * step;
-        return {p[2], p[1], p[0]};
-    }
-    int32_t step;   // 3 or 4 bytes a pixel
-};
-
-// 48 and 64 bits: signed 16-bit words blue, green, red in the 14-bit form; a 64-bit pixel's
-// fourth word is not read.
-struct WordsReader {
-    static constexpr bool kWide = true;
-    explicit WordsReader(const DibInfo& src) : step(src.bytesPerPixel) {}
-    static int32_t Word(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
-    Rgb Read(const uint8_t* row, int32_t x) const
-    {
-        const uint8_t* p = row + ptrdiff_t(x) * step;
-        return {Word(p + 4), Word(p + 2), Word(p)};
-    }
-    int32_t step;   // 6 or 8 bytes a pixel
-};
+using Rgb1Reader = RgbReader<px::Colour1Reader>;
+using Rgb4Reader = RgbReader<px::Colour4Reader>;
+using Rgb8Reader = RgbReader<px::Indexed8Reader>;
+using Rgb16Reader = RgbReader<px::Rgb555Reader>;
+using RgbBytesReader = RgbReader<px::BytesReader<3>, 0>;   // 24 and 32 bits
+using RgbWordsReader = RgbReader<px::WordsReader<3>, 0>;   // 48 and 64 bits
 
 // ---- kernels -------------------------------------------------------------------------------------
 // The dispatcher has checked the source and made `out` of its size, at least 1 x 1; nothing is
@@ -131,7 +88,7 @@ void GrayRows(const DibInfo& src, const DibInfo& out)
             const Rgb c = reader.Read(in, x);
             const int32_t luminance = (117 * c.blue + 601 * c.green + 306 * c.red) >> 10;
             if constexpr (Reader::kWide)
-                indices[x] = uint8_t(Clamp(luminance * MaxValue8 / MaxValue14, MinValue8, MaxValue8));
+                indices[x] = uint8_t(std::clamp(luminance * MaxValue8 / MaxValue14, MinValue8, MaxValue8));
             else
                 indices[x] = uint8_t(luminance);
         }
@@ -157,8 +114,8 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
                                   (c.red == MaxValue14 && c.green == MaxValue14 && c.blue == MaxValue14);
                 if (!pure) {
                     const int32_t o = offsets[px] * kWideLevel;
-                    c = {Clamp(c.red + o, MinValue14, MaxValue14), Clamp(c.green + o, MinValue14, MaxValue14),
-                         Clamp(c.blue + o, MinValue14, MaxValue14)};
+                    c = {std::clamp(c.red + o, MinValue14, MaxValue14), std::clamp(c.green + o, MinValue14, MaxValue14),
+                         std::clamp(c.blue + o, MinValue14, MaxValue14)};
                 }
                 c = {WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)};
             } else {
@@ -166,8 +123,8 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
                                   (c.red == MaxValue8 && c.green == MaxValue8 && c.blue == MaxValue8);
                 if (!pure) {
                     const int32_t o = offsets[px];
-                    c = {Clamp(c.red + o, MinValue8, MaxValue8), Clamp(c.green + o, MinValue8, MaxValue8),
-                         Clamp(c.blue + o, MinValue8, MaxValue8)};
+                    c = {std::clamp(c.red + o, MinValue8, MaxValue8), std::clamp(c.green + o, MinValue8, MaxValue8),
+                         std::clamp(c.blue + o, MinValue8, MaxValue8)};
                 }
             }
             indices[x] = uint8_t(engine.FindNearestIndex(c.red, c.green, c.blue));
@@ -204,9 +161,9 @@ int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
         for (int32_t x = 0; x < width; ++x) {
             int32_t* here = current + ptrdiff_t(x) * 3;
             const Rgb c = reader.Read(in, x);
-            const int32_t wanted[3] = {Clamp(c.blue + (here[0] >> kErrorShift), 0, kMax),
-                                       Clamp(c.green + (here[1] >> kErrorShift), 0, kMax),
-                                       Clamp(c.red + (here[2] >> kErrorShift), 0, kMax)};
+            const int32_t wanted[3] = {std::clamp(c.blue + (here[0] >> kErrorShift), 0, kMax),
+                                       std::clamp(c.green + (here[1] >> kErrorShift), 0, kMax),
+                                       std::clamp(c.red + (here[2] >> kErrorShift), 0, kMax)};
             here[0] = here[1] = here[2] = 0;
 
             // The search writes the chosen colour back (in the 14-bit form for the wide kernel).

@@ -1,39 +1,23 @@
 // area_average.cpp: area-average reduction of packed DIBs, colour and grey-level workers.
-#include "dib/by_bits.h"
 #include "resample/area_average.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <utility>
 
+#include "dib/by_bits.h"
+#include "dib/pixel_formats.h"
 #include "dib/rect.h"
+#include "dib/worker_frame.h"
 #include "frame/alloc.h"
 #include "frame/constants.h"
+#include "frame/int_math.h"
 #include "frame/last_error.h"
-#include "resample/pixel_formats.h"
-#include "resample/resample_frame.h"
 #include "resample/stretch.h"
 
 namespace wx {
 
 namespace {
-
-// floor(sqrt(v)), digit by digit: exact for every 64-bit value.
-uint64_t FloorSqrt(uint64_t v)
-{
-    uint64_t root = 0;
-    uint64_t bit = uint64_t(1) << 62;
-    while (bit > v) bit >>= 2;
-    for (; bit != 0; bit >>= 2) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    return root;
-}
 
 // n = ceil(max(stepX, stepY) / 128): the most source pixels, counted up to the next whole one,
 // that an output pixel spans along an axis. At least 1.
@@ -55,19 +39,8 @@ AreaWeights WeightsFor(int32_t highestBit)
 }
 
 // 48 and 64 bits: the words clamped to 0..16383 before they are averaged.
-template <int kWords>
-struct ClampedWordsReader : px::WordsReader<kWords> {
-    using px::WordsReader<kWords>::WordsReader;
-    void Read(const uint8_t* row, int32_t offset, int32_t* out) const
-    {
-        [&]<int... c>(std::integer_sequence<int, c...>) {
-            ((out[c] = std::clamp(px::LoadWord(row + offset + 2 * c), MinValue14, MaxValue14)), ...);
-        }(std::make_integer_sequence<int, kWords>{});
-    }
-};
-
-using FormArea48 = px::Form<ClampedWordsReader<3>, px::WordsWriter<3>, int64_t>;
-using FormArea64 = px::Form<ClampedWordsReader<4>, px::WordsWriter<4>, int64_t>;
+using FormArea48 = px::Form<px::ClampedWordsReader<3>, px::WordsWriter<3>, int64_t>;
+using FormArea64 = px::Form<px::ClampedWordsReader<4>, px::WordsWriter<4>, int64_t>;
 
 template <class Form>
 constexpr bool kWordForm = std::is_same_v<typename Form::Acc, int64_t>;
@@ -82,14 +55,7 @@ inline uint32_t SpanWeight(const AreaSpan& span, int32_t at, uint32_t full)
     return at == span.first ? span.firstWeight : at == span.last ? span.lastWeight : full;
 }
 
-// f(0), f(1), ... f(kCount - 1) as straight-line code. A 3- or 4-pass loop over the channels
-// would be vectorised into one 16-byte load of the values that the reader has just stored one by
-// one, a load that waits for those stores to retire.
-template <int kCount, class F>
-inline void ForChannels(F&& f)
-{
-    [&]<int... c>(std::integer_sequence<int, c...>) { (f(c), ...); }(std::make_integer_sequence<int, kCount>{});
-}
+using px::ForChannels;
 
 // One source row's share of an output pixel: sum over the span of v * wx * wy, formed as
 // wy * (firstWeight * v(first) + F * (the values between) + lastWeight * v(last)), the same integer
@@ -192,11 +158,6 @@ bool ReduceByAreaAverage(const DibInfo& src, const RECT& dest, const RECT& part,
     }
 }
 
-constexpr KernelByBits<AreaKernel> kAreaKernels[] = {
-    {1, ReduceByAreaAverageSubByte}, {4, ReduceByAreaAverageSubByte}, {8, ReduceByAreaAverage8},
-    {16, ReduceByAreaAverage555},    {24, ReduceByAreaAverage24},     {32, ReduceByAreaAverage32},
-    {48, ReduceByAreaAverage48},     {64, ReduceByAreaAverage64},
-};
 
 }  // namespace
 
@@ -276,87 +237,93 @@ void AccumulateAreaSpan24(const uint8_t* row, const AreaSpan& columns, uint32_t 
 
 void AccumulateAreaSpan48(const uint8_t* row, const AreaSpan& columns, uint32_t full, uint32_t wy, uint64_t* sums)
 {
-    AccumulateSpan(ClampedWordsReader<3>(DibInfo{}), row, columns, full, wy, sums);
+    AccumulateSpan(px::ClampedWordsReader<3>(DibInfo{}), row, columns, full, wy, sums);
 }
 
 // ---- kernels ---------------------------------------------------------------------------------
 
-bool ReduceByAreaAverage1Color(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form1Colour>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage1Gray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form1Gray>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage4(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form4>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage8(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form8>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage555(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form555>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage24(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form24>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage32(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::Form32>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage48(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<FormArea48>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverage64(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<FormArea64>(s, d, p, o, cb, true); }
-bool ReduceByAreaAverageGray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
-{ return ReduceByAreaAverage<px::FormGray8>(s, d, p, o, cb, true); }
+namespace {
 
-bool ReduceByAreaAverageSubByte(const DibInfo& src, const RECT& dest, const RECT& part, const DibInfo& out,
-                                ProgressCallback progress)
-{
-    if (src.bitCount == 1)
-        return px::HasGreyPair(src) ? ReduceByAreaAverage1Gray(src, dest, part, out, progress)
-                                    : ReduceByAreaAverage1Color(src, dest, part, out, progress);
-    if (src.bitCount == 4) return ReduceByAreaAverage4(src, dest, part, out, progress);
-    return frame::Fail<bool>(Err::UnsupportedFormat);
-}
+// The kernels by bit count of one path: kVectorRows takes the SSE2 rows where they apply, the
+// portable path never does. 8-bit sources are grey levels when the new DIB has 8 bits (the grey
+// worker's), else colour-table indices.
+template <bool kVectorRows>
+struct AreaPath {
+    template <class Form>
+    static bool Run(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+    {
+        return ReduceByAreaAverage<Form>(s, d, p, o, cb, kVectorRows);
+    }
+    static bool SubByte(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+    {
+        if (s.bitCount == 1)
+            return (px::HasGreyPair(s) ? Run<px::Form1Gray> : Run<px::Form1Colour>)(s, d, p, o, cb);
+        if (s.bitCount == 4) return Run<px::Form4>(s, d, p, o, cb);
+        return frame::Fail<bool>(Err::UnsupportedFormat);
+    }
+    static bool Indexed8(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+    {
+        return (o.bitCount == 8 ? Run<px::FormGray8> : Run<px::Form8>)(s, d, p, o, cb);
+    }
+    static constexpr KernelByBits<AreaKernel> kKernels[] = {
+        {1, SubByte},               {4, SubByte},           {8, Indexed8},
+        {16, Run<px::Form555>},     {24, Run<px::Form24>},  {32, Run<px::Form32>},
+        {48, Run<FormArea48>},      {64, Run<FormArea64>},
+    };
+};
+
+using VectorPath = AreaPath<true>;
+using PortablePath = AreaPath<false>;
+
+}  // namespace
+
+bool ReduceByAreaAverage1Color(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form1Colour>(s, d, p, o, cb); }
+bool ReduceByAreaAverage1Gray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form1Gray>(s, d, p, o, cb); }
+bool ReduceByAreaAverage4(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form4>(s, d, p, o, cb); }
+bool ReduceByAreaAverage8(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form8>(s, d, p, o, cb); }
+bool ReduceByAreaAverage555(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form555>(s, d, p, o, cb); }
+bool ReduceByAreaAverage24(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form24>(s, d, p, o, cb); }
+bool ReduceByAreaAverage32(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::Form32>(s, d, p, o, cb); }
+bool ReduceByAreaAverage48(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<FormArea48>(s, d, p, o, cb); }
+bool ReduceByAreaAverage64(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<FormArea64>(s, d, p, o, cb); }
+bool ReduceByAreaAverageGray(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::Run<px::FormGray8>(s, d, p, o, cb); }
+bool ReduceByAreaAverageSubByte(const DibInfo& s, const RECT& d, const RECT& p, const DibInfo& o, ProgressCallback cb)
+{ return VectorPath::SubByte(s, d, p, o, cb); }
 
 bool ReduceByAreaAveragePortable(const DibInfo& src, const RECT& dest, const RECT& part, const DibInfo& out,
                                  ProgressCallback progress)
 {
-    switch (src.bitCount) {
-    case 1:
-        return px::HasGreyPair(src) ? ReduceByAreaAverage<px::Form1Gray>(src, dest, part, out, progress, false)
-                                    : ReduceByAreaAverage<px::Form1Colour>(src, dest, part, out, progress, false);
-    case 4: return ReduceByAreaAverage<px::Form4>(src, dest, part, out, progress, false);
-    case 8:
-        return out.bitCount == 8 ? ReduceByAreaAverage<px::FormGray8>(src, dest, part, out, progress, false)
-                                 : ReduceByAreaAverage<px::Form8>(src, dest, part, out, progress, false);
-    case 16: return ReduceByAreaAverage<px::Form555>(src, dest, part, out, progress, false);
-    case 24: return ReduceByAreaAverage<px::Form24>(src, dest, part, out, progress, false);
-    case 32: return ReduceByAreaAverage<px::Form32>(src, dest, part, out, progress, false);
-    case 48: return ReduceByAreaAverage<FormArea48>(src, dest, part, out, progress, false);
-    case 64: return ReduceByAreaAverage<FormArea64>(src, dest, part, out, progress, false);
-    default: return frame::Fail<bool>(Err::BadArgument);
-    }
+    const AreaKernel kernel = KernelFor(PortablePath::kKernels, src.bitCount);
+    if (kernel == nullptr) return frame::Fail<bool>(Err::BadArgument);
+    return kernel(src, dest, part, out, progress);
 }
 
 // ---- workers ---------------------------------------------------------------------------------
 
 HGLOBAL StretchDibAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    return RunFilteredWorker(dib, dest, part, kAreaKernels, [&](AreaKernel kernel, const DibInfo& src, const RECT& cut,
-                                                          const DibInfo& out) {
-        return kernel(src, dest, cut, out, progress);
-    });
+    return RunFilteredWorker(dib, dest, part, VectorPath::kKernels,
+                             [&](AreaKernel kernel, const DibInfo& src, const RECT& cut, const DibInfo& out) {
+                                 return kernel(src, dest, cut, out, progress);
+                             });
 }
 
 HGLOBAL StretchGrayscaleAreaAverage(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    if (!ProbeSource(dib)) return nullptr;
-    DibInfo src;
-    GetDibInfo(dib, &src);
-    // A header that describes no image is a bad argument, not a wrong format.
-    if (src.header == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
-    if (src.compression != BI_RGB || src.bitCount != 8) return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
-    RECT cut;
-    if (!CheckSourceForm(src) || !CutPart(dest, part, &cut)) return nullptr;
-    OutputDib out;
-    if (!out.Make(RectWidth(cut), RectHeight(cut), 8)) return nullptr;
-    out.CopyColourTable(src);
-    if (!ReduceByAreaAverageGray(src, dest, cut, out.info(), progress)) return nullptr;
-    return out.Release();
+    return RunGrayscaleWorker(dib, dest, part, {.formatFirst = true, .wholeEntries = true},
+                              [&](const DibInfo& src, const RECT& cut, const DibInfo& out) {
+                                  return ReduceByAreaAverageGray(src, dest, cut, out, progress);
+                              });
 }
 
 }  // namespace wx

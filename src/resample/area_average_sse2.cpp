@@ -10,13 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "dib/rect.h"
+#include "dib/worker_frame.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
+#include "frame/sse2.h"
 
 namespace wx {
 
@@ -24,8 +23,7 @@ namespace wx {
 
 namespace {
 
-inline __m128i Load(const uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-inline __m128i Load16(const uint16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+using namespace sse2;
 
 // Up to kGroupRows source rows at a time, in pairs.
 constexpr int kGroupRows = 8;
@@ -49,10 +47,10 @@ void WeightRows(const uint8_t* const* rows, const uint32_t* weights, int count, 
     int32_t k = 0;
     for (; k + 16 <= bytes; k += 16) {
         __m128i acc[4];
-        for (int lane = 0; lane < 4; ++lane) acc[lane] = add ? Load(sums + k + 4 * lane) : zero;
+        for (int lane = 0; lane < 4; ++lane) acc[lane] = add ? Load16(sums + k + 4 * lane) : zero;
         for (int q = 0; q < pairs; ++q) {
-            const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * q] + k));
-            const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second[q] + k));
+            const __m128i ra = Load16(rows[2 * q] + k);
+            const __m128i rb = Load16(second[q] + k);
             const __m128i low = _mm_unpacklo_epi8(ra, rb);   // a0 b0 a1 b1 ... a7 b7
             const __m128i high = _mm_unpackhi_epi8(ra, rb);
             acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), pairWeights[q]));
@@ -61,7 +59,7 @@ void WeightRows(const uint8_t* const* rows, const uint32_t* weights, int count, 
             acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), pairWeights[q]));
         }
         for (int lane = 0; lane < 4; ++lane)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 4 * lane), acc[lane]);
+            Store16(sums + k + 4 * lane, acc[lane]);
     }
     for (; k < bytes; ++k) {
         uint32_t sum = add ? sums[k] : 0;
@@ -212,13 +210,13 @@ bool Rows(const DibInfo& src, const RECT& dest, const RECT& part, const DibInfo&
                 }
                 pixel[0] = uint8_t(sum / (span.total * rowSpan.total));
             } else {
-                __m128i sum = Weigh(Load(at), Load16(pass.firstWeight));
+                __m128i sum = Weigh(Load16(at), Load16(pass.firstWeight));
                 if (pass.inner >= 0) {
                     __m128i inner = _mm_setzero_si128();
                     const uint32_t* x = at + kBytes;
-                    for (int32_t k = 0; k < pass.inner; ++k, x += kBytes) inner = _mm_add_epi32(inner, Load(x));
+                    for (int32_t k = 0; k < pass.inner; ++k, x += kBytes) inner = _mm_add_epi32(inner, Load16(x));
                     sum = _mm_add_epi32(sum, Weigh(inner, fullWeight));
-                    sum = _mm_add_epi32(sum, Weigh(Load(x), Load16(pass.lastWeight)));
+                    sum = _mm_add_epi32(sum, Weigh(Load16(x), Load16(pass.lastWeight)));
                 }
                 if (multiply) {
                     const __m128i means = MulShift(sum, byKind[pass.kind]);

@@ -4,8 +4,8 @@
 
 #include "dib/by_bits.h"
 #include "dib/rect.h"
+#include "dib/worker_frame.h"
 #include "resample/bilinear_kernels.h"
-#include "resample/resample_frame.h"
 #include "resample/stretch.h"
 
 namespace wx {
@@ -109,18 +109,10 @@ HGLOBAL StretchDibBilinear(const void* dib, const RECT& dest, const RECT& part, 
 
 HGLOBAL StretchGrayscaleBilinear(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)
 {
-    if (!ProbeSource(dib)) return nullptr;
-    DibInfo src;
-    GetDibInfo(dib, &src);
-    if (!CheckSourceForm(src)) return nullptr;
-    if (src.bitCount != 8) return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
-    RECT cut;
-    if (!CutPart(dest, part, &cut)) return nullptr;
-    OutputDib out;
-    if (!out.Make(RectWidth(cut), RectHeight(cut), 8)) return nullptr;
-    out.CopyColourTableRgb(src);
-    if (!BilinearStretchGray(src, dest, cut, out.info(), progress)) return nullptr;
-    return out.Release();
+    return RunGrayscaleWorker(dib, dest, part, {.formatFirst = false, .wholeEntries = false},
+                              [&](const DibInfo& src, const RECT& cut, const DibInfo& out) {
+                                  return BilinearStretchGray(src, dest, cut, out, progress);
+                              });
 }
 
 }  // namespace wx

@@ -13,7 +13,8 @@
 #include "dib/dib_info.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
-#include "resample/pixel_formats.h"
+#include "dib/pixel_formats.h"
+#include "dib/worker_frame.h"
 #include "resample/steps.h"
 #include "wendax.h"
 
@@ -72,7 +73,7 @@ inline BilinearGeometry BilinearGeometryOf(const DibInfo& src, const RECT& dest,
 using BilinearKernel = bool (*)(const DibInfo& src, const RECT& dest, const RECT& part, const DibInfo& out,
                                 ProgressCallback progress);
 
-// The reference kernel over one Form of pixel_formats.h: four reads per output pixel through the
+// The reference kernel over one Form of dib/pixel_formats.h: four reads per output pixel through the
 // form's reader, the four weights, one shift, the writer's clamp.
 template <class F>
 bool BilinearStretchForm(const DibInfo& src, const RECT& dest, const RECT& part, const DibInfo& out,

@@ -21,26 +21,21 @@
 
 #include <cstring>
 
+#include "frame/sse2.h"
 #include "resample/bilinear_simd.h"
 
 namespace wx {
 
 namespace {
 
+using namespace sse2;
+
 constexpr int32_t kLowMask = kBilinearOne - 1;
 
 // The pmaddwd pair (1024 - f, f) in every 32-bit lane.
 inline __m128i WeightPair(int32_t f)
 {
-    return _mm_set1_epi32(int32_t(uint32_t(kBilinearOne - f) | (uint32_t(f) << 16)));
-}
-inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-inline __m128i Load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store16(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline void Store4(uint8_t* p, __m128i v)
-{
-    const auto bits = uint32_t(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &bits, 4);
+    return _mm_set1_epi32(TapPair(kBilinearOne - f, f));
 }
 
 // (1024 (w . hiPairs) + (w . loPairs)) >> 20 in each 32-bit lane: the second pass.

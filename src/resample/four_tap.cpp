@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "dib/by_bits.h"
+#include "dib/worker_frame.h"
 #include "resample/four_tap_kernels.h"
-#include "resample/resample_frame.h"
 #include "resample/stretch.h"
 
 namespace wx {
@@ -86,18 +86,10 @@ HGLOBAL StretchDibFourTap(const void* dib, FourTapTable table, const RECT& dest,
 HGLOBAL StretchGrayscaleFourTap(const void* dib, FourTapTable table, const RECT& dest, const RECT& part,
                                 ProgressCallback progress)
 {
-    if (!ProbeSource(dib)) return nullptr;
-    DibInfo src;
-    GetDibInfo(dib, &src);
-    if (!CheckSourceForm(src)) return nullptr;
-    if (src.bitCount != 8) return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
-    RECT cut;
-    if (!CutPart(dest, part, &cut)) return nullptr;
-    OutputDib out;
-    if (!out.Make(RectWidth(cut), RectHeight(cut), 8)) return nullptr;
-    out.CopyColourTableRgb(src);
-    if (!FourTapStretchGray(src, table, dest, cut, out.info(), progress)) return nullptr;
-    return out.Release();
+    return RunGrayscaleWorker(dib, dest, part, {.formatFirst = false, .wholeEntries = false},
+                              [&](const DibInfo& src, const RECT& cut, const DibInfo& out) {
+                                  return FourTapStretchGray(src, table, dest, cut, out, progress);
+                              });
 }
 
 HGLOBAL StretchDibBicubic(const void* dib, const RECT& dest, const RECT& part, ProgressCallback progress)

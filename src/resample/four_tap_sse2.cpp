@@ -17,19 +17,12 @@
 #include <cstring>
 
 #include "frame/alloc.h"
+#include "frame/sse2.h"
 
 namespace wx {
 namespace {
 
-// Q10 tap pair (a for the low half, b for the high half) as one 32-bit lane of pmaddwd weights.
-inline int32_t TapPair(int32_t a, int32_t b) { return int32_t(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16)); }
-
-// A column sum in pair form: (V & 15) low, V >> 4 high.
-inline int32_t PairLane(int32_t v) { return int32_t((uint32_t(v) & 15u) | (uint32_t(v >> 4) << 16)); }
-inline __m128i PairLanes(__m128i v)
-{
-    return _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(15)), _mm_slli_epi32(_mm_srai_epi32(v, 4), 16));
-}
+using namespace sse2;
 
 // Vertical pass over 8 samples of each of the four rows (8-bit values widened to 16 bits):
 // rowTap0 * s0 + rowTap1 * s1 and rowTap2 * s2 + rowTap3 * s3 by pmaddwd, stored as 8 pair lanes.
@@ -40,8 +33,8 @@ inline void StoreColumnSums8(__m128i s0, __m128i s1, __m128i s2, __m128i s3, __m
                                       _mm_madd_epi16(_mm_unpacklo_epi16(s2, s3), taps23));
     const __m128i high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(s0, s1), taps01),
                                        _mm_madd_epi16(_mm_unpackhi_epi16(s2, s3), taps23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), PairLanes(low));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 4), PairLanes(high));
+    Store16(lanes, PairForm(low));
+    Store16(lanes + 4, PairForm(high));
 }
 
 // Column sums of the source bytes [begin, end) of the four rows into out[0 .. end - begin).
@@ -52,10 +45,10 @@ void ColumnSums(const FourTapRows& rows, const int16_t* rowTaps, size_t begin, s
     const __m128i zero = _mm_setzero_si128();
     const uint8_t* const* row = rows.row;
     const auto sixteen = [&](size_t b) {
-        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[0] + b));
-        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[1] + b));
-        const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[2] + b));
-        const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[3] + b));
+        const __m128i r0 = Load16(row[0] + b);
+        const __m128i r1 = Load16(row[1] + b);
+        const __m128i r2 = Load16(row[2] + b);
+        const __m128i r3 = Load16(row[3] + b);
         StoreColumnSums8(_mm_unpacklo_epi8(r0, zero), _mm_unpacklo_epi8(r1, zero), _mm_unpacklo_epi8(r2, zero),
                          _mm_unpacklo_epi8(r3, zero), taps01, taps23, out + (b - begin));
         StoreColumnSums8(_mm_unpackhi_epi8(r0, zero), _mm_unpackhi_epi8(r1, zero), _mm_unpackhi_epi8(r2, zero),
@@ -101,7 +94,7 @@ inline __m128i ColumnProducts(const FourTapColumn& column, const int32_t* lanes,
 {
     const int32_t* sums = lanes + (column.offset[1] - firstLane);
     const auto* taps = reinterpret_cast<const __m128i*>(phaseTaps);
-    const auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + k * kBpp)); };
+    const auto load = [&](int k) { return Load16(sums + k * kBpp); };
     if constexpr (kBpp == 1) {
         // The sums of columns x - 1 .. x + 2 lie side by side.
         return _mm_madd_epi16(load(0), _mm_load_si128(taps));
@@ -144,7 +137,7 @@ void HorizontalRow(const FourTapColumn* columns, int32_t count, const int32_t* l
             a2 = _mm_srai_epi32(a2, kFourTapShift), a3 = _mm_srai_epi32(a3, kFourTapShift);
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
             if constexpr (kBpp == 4) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), bytes);
+                Store16(out + 4 * i, bytes);
             } else {
                 // Each pixel stored as 4 bytes, the fourth overwritten by the next pixel; the
                 // last pixel of the row as 3.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dib/by_bits.h"
-#include "resample/resample_frame.h"
+#include "dib/worker_frame.h"
 #include "resample/steps.h"
 #include "resample/stretch.h"
 

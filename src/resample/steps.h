@@ -1,4 +1,4 @@
-// steps.h: the step rules of the resampling methods and the progress rule of their kernels.
+// steps.h: the step rules of the resampling methods.
 //
 // A step is the source distance per destination pixel in fixed point with F fractional bits;
 // output column i of the part samples the source at ((part.left - dest.left) + i) * stepX.
@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-#include "frame/last_error.h"
-#include "wendax.h"
 
 namespace wx {
 
@@ -49,15 +47,6 @@ constexpr Steps CalcFourTapStep(int64_t srcW, int64_t srcH, int64_t w, int64_t h
 constexpr Steps CalcAreaStep(int64_t srcW, int64_t srcH, int64_t w, int64_t h)
 {
     return PlainSteps(srcW, srcH, w, h, 7);
-}
-
-// After output row j of `rows`: calls the callback with (j + 1, rows); false (code -5) when it
-// asks to stop. A null callback is never called.
-inline bool ReportRow(ProgressCallback progress, int32_t j, int32_t rows)
-{
-    if (progress == nullptr || progress(j + 1, rows)) return true;
-    frame::SetCode(Err::Cancelled);
-    return false;
 }
 
 }  // namespace wx

@@ -1,5 +1,6 @@
-// resample_frame.h: the pieces every resampling worker is made of: the source and rectangle
-// checks, the new output DIB and its colour table. Private to src/resample/.
+// worker_frame.h: the pieces of a worker that makes a new DIB from a source DIB (resampling,
+// effects, containers): the source and rectangle checks, the new output DIB and its colour table,
+// the progress rule of its rows, and the frames that choose a kernel and run it.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "frame/probe.h"
+#include "wendax.h"
 
 namespace wx {
 
@@ -42,6 +44,15 @@ inline bool CheckSourceForm(const DibInfo& src)
     if (src.compression != BI_RGB) return frame::Fail<bool>(Err::UnsupportedFormat);
     if (src.width <= 0 || src.height <= 0 || src.bits == nullptr) return frame::Fail<bool>(Err::BadArgument);
     return true;
+}
+
+// After output row j of `rows`: calls the callback with (j + 1, rows); false (code -5) when it
+// asks to stop. A null callback is never called.
+inline bool ReportRow(ProgressCallback progress, int32_t j, int32_t rows)
+{
+    if (progress == nullptr || progress(j + 1, rows)) return true;
+    frame::SetCode(Err::Cancelled);
+    return false;
 }
 
 // Output bit count of the filtered methods: 1, 4, 8 and 16 bits give 24; deeper forms stay.
@@ -120,6 +131,43 @@ HGLOBAL RunFilteredWorker(const void* dib, const RECT& dest, const RECT& part,
     const Kernel kernel = KernelFor(kernels, src.bitCount);
     if (kernel == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
     if (!run(kernel, src, cut, out.info())) return nullptr;
+    return out.Release();
+}
+
+// What the grey-level workers differ in.
+struct GrayWorkerRules {
+    // Anything but an uncompressed 8-bit image is refused (-4 no image, -7) before its rows and
+    // the part are looked at; else the rows come first (CheckSourceForm), then the bit count (-7).
+    bool formatFirst;
+    // The new table takes the source's entries whole; else blue, green and red, the reserved byte 0.
+    bool wholeEntries;
+};
+
+// The grey-level worker of every filtered method: an 8-bit source whose indices are grey levels
+// checked by `rules`, the part cut, the new 8-bit DIB made with the source's colour table, then
+// `run(src, cut, out)`. Returns the unlocked DIB or 0 with the code set.
+template <class Run>
+HGLOBAL RunGrayscaleWorker(const void* dib, const RECT& dest, const RECT& part, GrayWorkerRules rules, Run run)
+{
+    if (!ProbeSource(dib)) return nullptr;
+    DibInfo src;
+    GetDibInfo(dib, &src);
+    if (rules.formatFirst) {
+        // A header that describes no image is a bad argument, not a wrong format.
+        if (src.header == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
+        if (src.compression != BI_RGB || src.bitCount != 8) return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
+    }
+    if (!CheckSourceForm(src)) return nullptr;
+    if (src.bitCount != 8) return frame::Fail<HGLOBAL>(Err::UnsupportedFormat);
+    RECT cut;
+    if (!CutPart(dest, part, &cut)) return nullptr;
+    OutputDib out;
+    if (!out.Make(RectWidth(cut), RectHeight(cut), 8)) return nullptr;
+    if (rules.wholeEntries)
+        out.CopyColourTable(src);
+    else
+        out.CopyColourTableRgb(src);
+    if (!run(src, cut, out.info())) return nullptr;
     return out.Release();
 }
 
