@@ -4,8 +4,9 @@
 // memory-bandwidth floor: a plain loop that blends 1920 x 1080 source pixels one to one over the
 // same canvas with the same arithmetic and nothing else.
 //
-// Names are "output_32/<method>" and "output_32/blend_floor"; the counter "pixels" is the output
-// pixels of one iteration.
+// Names are "output_32/<method>" and "output_32/blend_floor"; "output_32/odd_<method>" draws a
+// 1023 x 767 DIB onto 517 x 389 of the canvas, a ratio that is no whole number. The counter
+// "pixels" is the output pixels of one iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,6 +24,15 @@ constexpr uint64_t kSeed = 11;
 const bench::NoiseDib& Source()
 {
     static const bench::NoiseDib source(32, kSourceWidth, kSourceHeight, kSeed);
+    return source;
+}
+
+// The odd case: 1023 x 767 onto 517 x 389 of the canvas, ratios that are no whole number.
+constexpr int kOddSourceWidth = 1023, kOddSourceHeight = 767;
+constexpr int kOddWidth = 517, kOddHeight = 389;
+const bench::NoiseDib& OddSource()
+{
+    static const bench::NoiseDib source(32, kOddSourceWidth, kOddSourceHeight, kSeed);
     return source;
 }
 
@@ -62,15 +72,14 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
-void Output(benchmark::State& state, DWORD flags)
+void Draw(benchmark::State& state, DWORD flags, const bench::NoiseDib& source, int width, int height)
 {
     Canvas canvas;
     if (!canvas.ok()) {
         state.SkipWithError("no canvas");
         return;
     }
-    const bench::NoiseDib& source = Source();   // made before the clock runs
-    const RECT dst{0, 0, kWidth - 1, kHeight - 1};
+    const RECT dst{0, 0, width - 1, height - 1};
     // One untimed draw first, so that the first case does not pay for the heap's first growth.
     OutputDIB(canvas.dc(), source.dib(), &dst, nullptr, flags, nullptr);
     for (auto _ : state) {
@@ -80,8 +89,12 @@ void Output(benchmark::State& state, DWORD flags)
         }
         GdiFlush();
     }
-    state.counters["pixels"] = double(int64_t(kWidth) * kHeight);
+    state.counters["pixels"] = double(int64_t(width) * height);
 }
+
+// The sources are made before the clock runs.
+void Output(benchmark::State& state, DWORD flags) { Draw(state, flags, Source(), kWidth, kHeight); }
+void OutputOdd(benchmark::State& state, DWORD flags) { Draw(state, flags, OddSource(), kOddWidth, kOddHeight); }
 
 // Source pixel (x, y) of the DIB's top-left 1920 x 1080 over canvas pixel (x, y): the background
 // weighs a = A + (A >> 7) of 256, as the compositors weigh it.
@@ -112,6 +125,10 @@ BENCHMARK_CAPTURE(Output, bilinear, DWORD(1))->Name("output_32/bilinear")->Unit(
 BENCHMARK_CAPTURE(Output, bicubic, DWORD(2))->Name("output_32/bicubic")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Output, area_average, DWORD(4))->Name("output_32/area_average")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Output, smooth, DWORD(8))->Name("output_32/smooth")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutputOdd, nearest, DWORD(0))->Name("output_32/odd_nearest")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutputOdd, bilinear, DWORD(1))->Name("output_32/odd_bilinear")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutputOdd, bicubic, DWORD(2))->Name("output_32/odd_bicubic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutputOdd, area_average, DWORD(4))->Name("output_32/odd_area_average")->Unit(benchmark::kMillisecond);
 BENCHMARK(BlendFloor)->Name("output_32/blend_floor")->Unit(benchmark::kMillisecond);
 
 }  // namespace

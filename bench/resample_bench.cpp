@@ -2,7 +2,7 @@
 // same pixels and single-threaded on both sides. tools/bench.sh runs it and pairs the results.
 //
 // Names are "<scale>_<bits>/<side>_<method>" (e.g. "reduce_24/ours_bilinear",
-// "reduce_24/opencv_linear", "enlarge_32/pixman_bilinear"); "memcpy_<bits>/4000x3000" copies the
+// "reduce_24/opencv_linear", "oddenlarge_32/pixman_bilinear"); "memcpy_<bits>/4000x3000" copies the
 // large input once per iteration as a yardstick. Every call is checked once before it is timed.
 
 #include <benchmark/benchmark.h>
@@ -32,7 +32,11 @@ struct Scale {
 };
 constexpr Scale kReduce{"reduce", {4000, 3000}, {1000, 750}};    // 36 / 48 MB input: out of cache
 constexpr Scale kEnlarge{"enlarge", {640, 480}, {2560, 1920}};   // 0.9 / 1.2 MB input: about L2
-constexpr Scale kScales[] = {kReduce, kEnlarge};
+// Odd sizes whose ratios are no whole number (1023 / 517 = 1.98), so that row tails, column
+// phases and the spans of the area average all vary.
+constexpr Scale kOddReduce{"oddreduce", {1023, 767}, {517, 389}};
+constexpr Scale kOddEnlarge{"oddenlarge", {517, 389}, {1023, 767}};
+constexpr Scale kScales[] = {kReduce, kEnlarge, kOddReduce, kOddEnlarge};
 constexpr int kBitCounts[] = {24, 32};
 constexpr uint64_t kSeed = 7;
 

@@ -110,7 +110,8 @@ import json, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
 from tables import TO_MS, ms, mpix, show
 
-SIZES = {"reduce": "4000x3000 -> 1000x750", "enlarge": "640x480 -> 2560x1920"}
+SIZES = {"reduce": "4000x3000 -> 1000x750", "enlarge": "640x480 -> 2560x1920",
+         "oddreduce": "1023x767 -> 517x389", "oddenlarge": "517x389 -> 1023x767"}
 METHODS = {"nearest": "nearest", "bilinear": "bilinear", "sharp": "sharp four-tap",
            "smooth": "smooth four-tap", "area": "area average"}
 PEERS = {  # our method -> the peers doing the same work
@@ -257,7 +258,10 @@ sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
 from tables import TO_MS, ms, mpix, show
 
 CASES = [("nearest", "nearest (0)"), ("bilinear", "bilinear (1)"), ("bicubic", "sharp four-tap (2)"),
-         ("smooth", "8 (nearest when compositing)"), ("area_average", "area average (4)")]
+         ("smooth", "8 (nearest when compositing)"), ("area_average", "area average (4)"),
+         ("odd_nearest", "nearest (0), 1023x767 onto 517x389"), ("odd_bilinear", "bilinear (1), 1023x767 onto 517x389"),
+         ("odd_bicubic", "sharp four-tap (2), 1023x767 onto 517x389"),
+         ("odd_area_average", "area average (4), 1023x767 onto 517x389")]
 runs, repetitions = {}, set()
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     name = b.get("run_name", b["name"]).partition("/")[2]
@@ -276,7 +280,8 @@ for name, label in CASES + [("blend_floor", "plain blend loop, 1:1 (floor)")]:
     if isinstance(r, str):
         rows.append([label, r, "", ""])
         continue
-    ratio = f"{r[0] / floor[0]:.2f}" if isinstance(floor, tuple) else ""
+    # The floor blends the full canvas: only cases of as many pixels compare with it.
+    ratio = f"{r[0] / floor[0]:.2f}" if isinstance(floor, tuple) and r[1] == floor[1] else ""
     rows.append([label, ms(r[0]), mpix(r[1], r[0]), ratio])
 if not rows:
     sys.exit(0)

@@ -667,29 +667,16 @@ TEST_F(AreaAverageTest, ByteFormsMatchTheFormulasPixelByPixel)
     }
 }
 
-TEST_F(AreaAverageTest, VectorRowsGiveThePortableBytes)
+TEST_F(AreaAverageTest, SumsJustUnderTwoToThe32StillGiveWhite)
 {
-    // The SSE2 rows of the 8-bit grey, 24- and 32-bit forms against the template path.
-    if (!wx::HaveAreaRowsSse2()) GTEST_SKIP() << "no SSE2 rows in this build";
-    for (const SizeCase& s : kSizes) {
-        const RECT dest = WholeRect(s.outWidth, s.outHeight);
-        for (int bitCount : {8, 24, 32}) {
-            TestDib src = Noise(bitCount, s.width, s.height, uint32_t(s.height * 11 + bitCount));
-            const bool grey = bitCount == 8;
-            ResultDib dib(grey ? AreaGrey(src, dest, s.part) : Area(src, dest, s.part));
-            ASSERT_TRUE(dib);
-            EXPECT_EQ(AllRows(dib), Portable(src, dest, s.part, grey ? 8 : bitCount))
-                << s.width << " x " << s.height << " -> " << s.outWidth << " x " << s.outHeight << ", " << bitCount
-                << " bits";
-        }
-    }
     // Every byte 255, n = 32 (b = 7): steps 2047 * 128 / 64 = 4094 and 4096, sums up to
-    // 255 * 4094 / 128 * 127 * 32 * 127, about 4.2 * 10^9, just under 2^32.
+    // 255 * 4094 / 128 * 127 * 32 * 127, about 4.2 * 10^9, just under 2^32. The SSE2 rows are held
+    // to the template path on this shape in fast_kernels_test.cpp.
     TestDib white(32, 2047, 64);
     for (int y = 0; y < 64; ++y) std::memset(white.row(y), 255, size_t(white.stride()));
     ResultDib dib(Area(white, WholeRect(64, 2), WholeRect(64, 2)));
     ASSERT_TRUE(dib);
-    EXPECT_EQ(AllRows(dib), Portable(white, WholeRect(64, 2), WholeRect(64, 2), 32));
+    EXPECT_EQ(dib.RowBytes(0, 256), Bytes(256, 255));
     EXPECT_EQ(dib.RowBytes(1, 256), Bytes(256, 255));
 }
 

@@ -1,6 +1,6 @@
 // bilinear_test.cpp: StretchDibBilinear and StretchGrayscaleBilinear, called as workers, and the
-// bilinear kernels called directly where a worker cannot show them (the 1- and 4-bit dispatcher,
-// the SSE2 and AVX2 kernels against the portable ones).
+// bilinear kernels called directly where a worker cannot show them (the 1- and 4-bit dispatcher;
+// the SSE2 and AVX2 kernels are held to the portable ones in fast_kernels_test.cpp).
 //
 // Arithmetic used throughout: steps are Q15; corner-aligned ((W << 15) - 32768) / (w - 1) when
 // the output is at least 2 x 2, else (W << 15) / w. fx = (position & 0x7FFF) >> 5, likewise fy;
@@ -816,64 +816,5 @@ TEST_F(BilinearTest, EveryBitCountAndWidthMatchesTheFormulas)
         }
     }
 }
-
-// ---- the SIMD kernels against the portable ones --------------------------------------------------
-
-using Kernel = bool (*)(const DibInfo&, const RECT&, const RECT&, const DibInfo&, ProgressCallback);
-
-// Random images of odd sizes, reduced and enlarged, whole and in parts: the fast kernel's output,
-// pad bytes included, equals the portable kernel's.
-void ExpectSameAsPortable(int bits, Kernel fast, Kernel portable)
-{
-    struct Size {
-        int srcW, srcH, outW, outH;
-    };
-    const Size sizes[] = {{1, 1, 1, 1},    {1, 5, 7, 3},      {3, 3, 1, 9},     {5, 3, 17, 11},   {7, 9, 3, 2},
-                          {13, 7, 101, 33}, {101, 37, 29, 13}, {33, 33, 33, 33}, {17, 5, 16, 5},   {4, 4, 31, 1},
-                          {250, 3, 61, 2},  {61, 2, 250, 7},   {97, 41, 23, 40}, {23, 40, 97, 41}, {1000, 9, 333, 3}};
-    uint32_t seed = 2024;
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(testing::Message() << bits << " bits, " << s.srcW << " x " << s.srcH << " to " << s.outW << " x "
-                                        << s.outH);
-        TestDib src(bits, s.srcW, s.srcH);
-        FillNoise(src, s.srcH, seed++);
-        const RECT dest{-3, 4, -3 + s.outW - 1, 4 + s.outH - 1};
-        // The whole destination, a part away from its corner, and a part ending before its right edge.
-        const RECT parts[] = {dest, RECT{dest.left + s.outW / 3, dest.top + s.outH / 2, dest.right, dest.bottom},
-                              RECT{dest.left, dest.top, dest.left + (s.outW - 1) / 2, dest.bottom}};
-        for (const RECT& part : parts) {
-            const int w = part.right - part.left + 1, h = part.bottom - part.top + 1;
-            TestDib a(bits, w, h), b(bits, w, h);
-            std::memset(a.bits(), 0xEE, size_t(a.stride()) * size_t(h));
-            std::memset(b.bits(), 0xEE, size_t(b.stride()) * size_t(h));
-            ASSERT_TRUE(fast(Info(src.dib()), dest, part, Info(a.dib()), nullptr));
-            ASSERT_TRUE(portable(Info(src.dib()), dest, part, Info(b.dib()), nullptr));
-            for (int y = 0; y < h; ++y) {
-                const std::vector<uint8_t> have(a.row(y), a.row(y) + a.stride());
-                const std::vector<uint8_t> expected(b.row(y), b.row(y) + b.stride());
-                ASSERT_EQ(have, expected) << "row " << y << " of part " << part.left << ", " << part.top << "\nFast:\n"
-                                          << HexGrid(have, size_t(a.stride())) << "Portable:\n"
-                                          << HexGrid(expected, size_t(b.stride()));
-            }
-        }
-    }
-}
-
-#if WX_BILINEAR_SSE2
-TEST_F(BilinearTest, Sse2KernelsMatchThePortableKernelsByteForByte)
-{
-    ExpectSameAsPortable(24, wx::BilinearStretch24Sse2, wx::BilinearStretchForm<wx::px::Form24>);
-    ExpectSameAsPortable(32, wx::BilinearStretch32Sse2, wx::BilinearStretchForm<wx::px::Form32>);
-}
-#endif
-
-#if WX_BILINEAR_AVX2
-TEST_F(BilinearTest, Avx2KernelsMatchThePortableKernelsByteForByte)
-{
-    if (!wx::CpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-    ExpectSameAsPortable(24, wx::BilinearStretch24Avx2, wx::BilinearStretchForm<wx::px::Form24>);
-    ExpectSameAsPortable(32, wx::BilinearStretch32Avx2, wx::BilinearStretchForm<wx::px::Form32>);
-}
-#endif
 
 }  // namespace
