@@ -19,7 +19,7 @@
 #include "resample/area_average.h"
 #include "resample/bilinear_kernels.h"
 #include "resample/four_tap_kernels.h"
-#include "resample/pixel_formats.h"
+#include "dib/pixel_formats.h"
 #include "resample/weight_tables.h"
 
 namespace {
