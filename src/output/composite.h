@@ -12,16 +12,6 @@ namespace wx {
 BOOL DrawDibComposited(HDC device, const BITMAPINFOHEADER* dib, const RECT* dst, const RECT* clip, DWORD flags,
                        const CQuantizer* engine);
 
-// The logical palette of a DIB's colour table (biClrUsed entries, or 2^bits up to 8 bits); 0 for
-// a DIB without one, 0 with -1 when it cannot be allocated (-4 for a null DIB or more entries
-// than a logical palette holds).
-HPALETTE CreateDibPalette(const BITMAPINFOHEADER* dib);
-
-// A 24-bit packed DIB of the device's pixels inside `rect` (inclusive), unlocked; 0 with -1 (no
-// DIB section), -2 (no memory device context), -6 (the section not selected or the copy failed),
-// -4 (no rectangle, an empty one or one wider or higher than 2^31 - 1) or the code of the new DIB.
-HGLOBAL CaptureDeviceRect(HDC device, const RECT* rect);
-
 // The compositors: the source DIB mapped onto `dst`, blended over `background` (a locked 24-bit
 // DIB covering `part` of the device one to one). 1, or 0 with -1 when the column table cannot be
 // allocated, -4 for a source of another bit count or with top-down rows, a part not inside an

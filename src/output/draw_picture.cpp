@@ -6,8 +6,8 @@
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "frame/os_handles.h"
-#include "output/composite.h"
-#include "output/quantizer.h"
+#include "output/device_helpers.h"
+#include "quantize/quantizer.h"
 
 namespace wx {
 namespace {

@@ -12,7 +12,7 @@
 #include "frame/probe.h"
 #include "output/device_output.h"
 #include "output/mask.h"
-#include "output/quantizer.h"
+#include "quantize/quantizer.h"
 #include "wendax.h"
 
 using namespace wx;

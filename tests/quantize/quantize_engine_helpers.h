@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "output/quantizer.h"
+#include "quantize/quantizer.h"
 #include "wendax.h"
 
 namespace qengine_test {

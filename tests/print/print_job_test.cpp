@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "output/print_job.h"
+#include "print/print_job.h"
 #include "print_fixture.h"
 
 namespace {
@@ -54,6 +54,36 @@ INSTANTIATE_TEST_SUITE_P(
         // A buffer under the minimum counts as the minimum.
         GridCase{"BufferBelowMinimum", 0, {0, 0, 99, 99}, 2, 1}),
     [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
+
+// ---- PlaceBandOfGrid -----------------------------------------------------------------------------
+
+// A 100 x 50 page in 2 x 2 bands onto a 200 x 100 physical page. Page edges: MulDiv(99, 1, 2) =
+// 49.5 -> 50 and MulDiv(49, 1, 2) = 24.5 -> 25; paper edges: 199 / 2 = 99.5 -> 100 and 99 / 2 =
+// 49.5 -> 50. Each band starts one past its neighbour's end.
+TEST_F(WendaxTest, BandsOfTheGridTileThePageAndThePaper)
+{
+    const RECT page{0, 0, 99, 49}, paper{0, 0, 199, 99};
+    struct Case {
+        int column, row;
+        RECT band, destination;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 0, 50, 25}, {0, 0, 100, 50}},
+        {1, 0, {51, 0, 99, 25}, {101, 0, 199, 50}},
+        {0, 1, {0, 26, 50, 49}, {0, 51, 100, 99}},
+        {1, 1, {51, 26, 99, 49}, {101, 51, 199, 99}},
+    };
+    for (const Case& c : cases) {
+        const wx::BandPlacement placed = wx::PlaceBandOfGrid(page, paper, 2, 2, c.column, c.row);
+        EXPECT_EQ(AsTuple(placed.band), AsTuple(c.band)) << "band " << c.column << ", " << c.row;
+        EXPECT_EQ(AsTuple(placed.destination), AsTuple(c.destination)) << "band " << c.column << ", " << c.row;
+    }
+    // A paper corner off the origin moves every destination with it; one band covers everything.
+    const RECT offset{10, 20, 209, 119};
+    const wx::BandPlacement whole = wx::PlaceBandOfGrid(page, offset, 1, 1, 0, 0);
+    EXPECT_EQ(AsTuple(whole.band), AsTuple(page));
+    EXPECT_EQ(AsTuple(whole.destination), AsTuple(offset));
+}
 
 // ---- MapRect -----------------------------------------------------------------------------------
 

@@ -8,8 +8,8 @@
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "frame/probe.h"
-#include "output/quantize_kernels.h"
-#include "output/quantizer.h"
+#include "quantize/quantize_kernels.h"
+#include "quantize/quantizer.h"
 
 namespace wx {
 

@@ -15,7 +15,7 @@
 #include "frame/alloc.h"
 #include "frame/constants.h"
 #include "frame/last_error.h"
-#include "output/quantizer.h"
+#include "quantize/quantizer.h"
 
 namespace wx::quantize {
 

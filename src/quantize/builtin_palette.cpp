@@ -1,5 +1,5 @@
 // builtin_palette.cpp: the fixed 256-colour palette, built from its channel levels.
-#include "output/builtin_palette.h"
+#include "quantize/builtin_palette.h"
 
 namespace wx {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "frame/last_error.h"
 #include "frame/probe.h"
-#include "output/print_job.h"
+#include "print/print_job.h"
 #include "wendax.h"
 
 using namespace wx;

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "output/builtin_palette.h"
-#include "output/quantizer.h"
+#include "quantize/builtin_palette.h"
+#include "quantize/quantizer.h"
 #include "platform/win32api.h"
 #include "wendax_test.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/alloc.h"
-#include "output/quantizer.h"
+#include "quantize/quantizer.h"
 #include "platform/win32api.h"
 #include "quantize_engine_helpers.h"
 #include "wendax_test.h"

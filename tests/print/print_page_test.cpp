@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "output/print_job.h"
+#include "print/print_job.h"
 #include "print_fixture.h"
 
 namespace {

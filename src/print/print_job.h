@@ -57,6 +57,18 @@ int FillPrinterInfo(HDC printer, PrinterInfo* out);
 // fits; a page of no pixels gets 1 x 1.
 void CalcBandGrid(uint32_t bufferBytes, const RECT* page, int64_t* columns, int64_t* rows);
 
+// Band (column, row) of a grid of columns x rows over `page` (page pixels at the print
+// resolution, inclusive), and where it goes on the physical page `paper` (device pixels): the
+// band's edges lie at MulDiv(page extent, k, count), the destination's at paper's corner plus
+// MulDiv(paper extent, k, count), extents being right - left; each band starts one past where its
+// left or upper neighbour ends, so the bands tile the page and their destinations the paper.
+struct BandPlacement {
+    RECT band;
+    RECT destination;
+};
+BandPlacement PlaceBandOfGrid(const RECT& page, const RECT& paper, int64_t columns, int64_t rows, int64_t column,
+                              int64_t row);
+
 // Bytes of one 24-bit band with its header: ((w + 1) x 3 / 4) x 4 x h + 40; w, h in 0..2^31.
 uint64_t BandBytes(int64_t width, int64_t height);
 

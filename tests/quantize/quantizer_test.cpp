@@ -12,8 +12,8 @@
 
 #include "frame/alloc.h"
 #include "frame/last_error.h"
-#include "output/builtin_palette.h"
-#include "output/quantizer.h"
+#include "quantize/builtin_palette.h"
+#include "quantize/quantizer.h"
 #include "quantize_engine_helpers.h"
 #include "wendax_test.h"
 

@@ -1,6 +1,6 @@
 // quantizer.cpp: the quantize engine's three palettes, its colour-cell index and the nearest-colour
 // searches over it.
-#include "output/quantizer.h"
+#include "quantize/quantizer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "frame/os_handles.h"
-#include "output/builtin_palette.h"
+#include "quantize/builtin_palette.h"
 
 namespace wx {
 namespace {

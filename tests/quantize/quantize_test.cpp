@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/alloc.h"
-#include "output/quantizer.h"
+#include "quantize/quantizer.h"
 
 namespace {
 
