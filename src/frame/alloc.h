@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "frame/handle_owner.h"
 #include "platform/heap.h"
 #include "platform/win32api.h"
 
@@ -29,31 +30,8 @@ std::unique_ptr<T> NewObject(Args&&... args)
 }
 
 // Owns a global-memory block until Release(); frees it on every early return.
-class GlobalBlock {
-public:
-    GlobalBlock() = default;
-    explicit GlobalBlock(HGLOBAL handle) : handle_(handle) {}
-    GlobalBlock(const GlobalBlock&) = delete;
-    GlobalBlock& operator=(const GlobalBlock&) = delete;
-    ~GlobalBlock() { Reset(); }
-
-    explicit operator bool() const { return handle_ != nullptr; }
-    HGLOBAL get() const { return handle_; }
-    HGLOBAL Release()
-    {
-        HGLOBAL handle = handle_;
-        handle_ = nullptr;
-        return handle;
-    }
-    void Reset(HGLOBAL handle = nullptr)
-    {
-        if (handle_) GlobalFree(handle_);
-        handle_ = handle;
-    }
-
-private:
-    HGLOBAL handle_ = nullptr;
-};
+inline void FreeGlobalBlock(HGLOBAL block) { GlobalFree(block); }
+using GlobalBlock = HandleOwner<HGLOBAL, FreeGlobalBlock>;
 
 // Keeps a global-memory block locked for a scope.
 class GlobalLockScope {

@@ -10,66 +10,23 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frame/handle_owner.h"
 #include "platform/win32api.h"
 
 namespace wx {
 
 // Owns a GDI object (HBITMAP, HPALETTE, HBRUSH) until Release(); DeleteObject on scope exit.
 template <class Handle>
-class GdiObjectOwner {
-public:
-    GdiObjectOwner() = default;
-    explicit GdiObjectOwner(Handle handle) : handle_(handle) {}
-    GdiObjectOwner(const GdiObjectOwner&) = delete;
-    GdiObjectOwner& operator=(const GdiObjectOwner&) = delete;
-    ~GdiObjectOwner() { Reset(); }
-
-    explicit operator bool() const { return handle_ != nullptr; }
-    friend bool operator==(const GdiObjectOwner& owner, std::nullptr_t) { return owner.handle_ == nullptr; }
-    Handle get() const { return handle_; }
-    Handle Release()
-    {
-        Handle handle = handle_;
-        handle_ = nullptr;
-        return handle;
-    }
-    void Reset(Handle handle = nullptr)
-    {
-        if (handle_) DeleteObject(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
+void DeleteGdiObject(Handle object)
+{
+    DeleteObject(object);
+}
+template <class Handle>
+using GdiObjectOwner = HandleOwner<Handle, DeleteGdiObject<Handle>>;
 
 // Owns a device context made by CreateCompatibleDC until Release(); DeleteDC on scope exit.
-class DcOwner {
-public:
-    DcOwner() = default;
-    explicit DcOwner(HDC dc) : dc_(dc) {}
-    DcOwner(const DcOwner&) = delete;
-    DcOwner& operator=(const DcOwner&) = delete;
-    ~DcOwner() { Reset(); }
-
-    explicit operator bool() const { return dc_ != nullptr; }
-    friend bool operator==(const DcOwner& owner, std::nullptr_t) { return owner.dc_ == nullptr; }
-    HDC get() const { return dc_; }
-    HDC Release()
-    {
-        HDC dc = dc_;
-        dc_ = nullptr;
-        return dc;
-    }
-    void Reset(HDC dc = nullptr)
-    {
-        if (dc_) DeleteDC(dc_);
-        dc_ = dc;
-    }
-
-private:
-    HDC dc_ = nullptr;
-};
+inline void DeleteDeviceContext(HDC dc) { DeleteDC(dc); }
+using DcOwner = HandleOwner<HDC, DeleteDeviceContext>;
 
 // Selects an object into a DC and selects the object it displaced back on scope exit. A null
 // object selects nothing; a failed SelectObject leaves the scope empty (false).
