@@ -123,11 +123,12 @@ void BM_Memcpy(benchmark::State& state)
     CountPixels(state);
 }
 
-BENCHMARK(BM_MosaicOurs)->Name("mosaic_24/ours")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MosaicOpenCv)->Name("mosaic_24/opencv")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DiffusionOurs)->Name("diffusion_24/ours")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DiffusionOpenCv)->Name("diffusion_24/opencv")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Memcpy)->Name("memcpy_24/4000x3000")->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr auto kMs = benchmark::kMillisecond;
+BENCHMARK(BM_MosaicOurs)->Name("mosaic_24/ours")->Arg(4)->Arg(16)->Arg(64)->Unit(kMs)->UseRealTime();
+BENCHMARK(BM_MosaicOpenCv)->Name("mosaic_24/opencv")->Arg(4)->Arg(16)->Arg(64)->Unit(kMs)->UseRealTime();
+BENCHMARK(BM_DiffusionOurs)->Name("diffusion_24/ours")->Arg(1)->Arg(4)->Arg(16)->Unit(kMs)->UseRealTime();
+BENCHMARK(BM_DiffusionOpenCv)->Name("diffusion_24/opencv")->Arg(1)->Arg(4)->Arg(16)->Unit(kMs)->UseRealTime();
+BENCHMARK(BM_Memcpy)->Name("memcpy_24/4000x3000")->Unit(kMs)->UseRealTime();
 
 }  // namespace
 

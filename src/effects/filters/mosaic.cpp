@@ -58,7 +58,8 @@ struct AlphaMean32 {
     {
         if (weights == 0) return false;
         const int64_t d = weights >> 8;
-        px::ForChannels<3>([&](int c) { out[c] = uint8_t(std::min<int64_t>(d != 0 ? colour[c] / d : colour[c], 255)); });
+        px::ForChannels<3>(
+            [&](int c) { out[c] = uint8_t(std::min<int64_t>(d != 0 ? colour[c] / d : colour[c], MaxValue8)); });
         out[3] = uint8_t(alpha / count);
         return true;
     }
@@ -147,7 +148,8 @@ Err MosaicCells(const DibInfo& dib, int32_t cell, ProgressCallback progress)
             uint8_t value[Cell::kBytes];
             if (!sums.Mean(value)) continue;
             for (int32_t r = 0; r < cellRows; ++r)
-                for (size_t at = first; at < first + bytes; at += Cell::kBytes) std::memcpy(rows[r] + at, value, Cell::kBytes);
+                for (size_t at = first; at < first + bytes; at += Cell::kBytes)
+                    std::memcpy(rows[r] + at, value, Cell::kBytes);
         }
         if (!ReportRow(progress, int32_t(y0), int32_t(height))) return Err::Cancelled;
     }
@@ -167,10 +169,10 @@ constexpr KernelByBits<FillRoutine> kFill[] = {
 
 }  // namespace
 
-Err Mosaic24(const DibInfo& dib, int32_t cell, ProgressCallback progress) { return MosaicCells<Mean24>(dib, cell, progress); }
-Err Mosaic32(const DibInfo& dib, int32_t cell, ProgressCallback progress) { return MosaicCells<AlphaMean32>(dib, cell, progress); }
-Err Mosaic48(const DibInfo& dib, int32_t cell, ProgressCallback progress) { return MosaicCells<Mean48>(dib, cell, progress); }
-Err Mosaic64(const DibInfo& dib, int32_t cell, ProgressCallback progress) { return MosaicCells<AlphaMean64>(dib, cell, progress); }
+Err Mosaic24(const DibInfo& dib, int32_t cell, ProgressCallback cb) { return MosaicCells<Mean24>(dib, cell, cb); }
+Err Mosaic32(const DibInfo& dib, int32_t cell, ProgressCallback cb) { return MosaicCells<AlphaMean32>(dib, cell, cb); }
+Err Mosaic48(const DibInfo& dib, int32_t cell, ProgressCallback cb) { return MosaicCells<Mean48>(dib, cell, cb); }
+Err Mosaic64(const DibInfo& dib, int32_t cell, ProgressCallback cb) { return MosaicCells<AlphaMean64>(dib, cell, cb); }
 
 HGLOBAL MosaicDib(const void* dib, int32_t cell, const RECT& work, ProgressCallback progress)
 {

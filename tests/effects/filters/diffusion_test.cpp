@@ -19,7 +19,8 @@ TestDib Pattern(int bits, int width, int height)
 {
     TestDib dib(bits, width, height);
     if (bits <= 8)
-        for (int i = 0; i < (1 << bits); ++i) dib.SetColour(i, uint8_t(37 * i + 5), uint8_t(255 - 11 * i), uint8_t(90 + 3 * i));
+        for (int i = 0; i < (1 << bits); ++i)
+            dib.SetColour(i, uint8_t(37 * i + 5), uint8_t(255 - 11 * i), uint8_t(90 + 3 * i));
     for (int y = 0; y < height; ++y) {
         uint8_t* row = dib.row(y);
         const int rowBytes = (bits * width + 7) / 8;
