@@ -282,6 +282,29 @@ WX_PUBLIC BOOL WXAPI PrintPage(HPRINTCONTEXT context, LPARAM user, ProgressCallb
  * context of 0 or all ones is ignored. The engine and the printer stay the caller's. */
 WX_PUBLIC void WXAPI EndPrint(HPRINTCONTEXT context);
 
+/* ---- effects: mosaic and diffusion --------------------------------------------------------- */
+
+/* Both work on `rect` of the image (null = all of it), cut to the image; the new DIB has the cut
+ * rectangle's size at max(24, source) bits, without colour table: 1-, 4-, 8- and 16-bit sources
+ * give the colours they show. -4 for a null DIB or fewer than 44 readable bytes, an unreadable
+ * `rect`, a `progress` that is not code, a rectangle that cuts to nothing (a top-down DIB always
+ * does) or a bit count other than 1, 4, 8, 16, 24, 32, 48 and 64; -7 compressed; -1 out of
+ * memory; -5 when `progress` returns 0. */
+
+/* 1010: each square cell of `cell` pixels on a grid anchored at the image's top-left corner
+ * painted with its pixels' mean: cells reach back past the rectangle's left and top edges to
+ * their grid lines and are cut at its right and bottom edges. 32- and 64-bit colour is weighted
+ * by alpha (opacity); a wholly transparent cell keeps its pixels. `progress` gets
+ * (first row of the cell row + 1, rows) once per row of cells; cell 1 copies the rectangle
+ * without calling it. -4 for a cell below 1. */
+WX_PUBLIC HGLOBAL WXAPI MosaicFilter(const void* dib, int cell, const RECT* rect, ProgressCallback progress);
+
+/* 1005: the whole image reduced by area averaging to (W / (level + 1) + 1) x (H / (level + 1) + 1)
+ * pixels and enlarged back to W x H by the smooth four-tap filter, of which only `rect` is made;
+ * `progress` counts the rectangle's rows during the enlargement. -4 for a level below 1 or an
+ * image too small to be reduced (a reduced extent not below W x H in both axes). */
+WX_PUBLIC HGLOBAL WXAPI Diffusion(const void* dib, int level, const RECT* rect, ProgressCallback progress);
+
 #if defined(__cplusplus)
 }
 #endif

@@ -56,6 +56,13 @@
 # blends 1920 x 1080 source pixels one to one over the canvas: the memory-bandwidth floor of the
 # work. Columns: flags, ms, output Mpix/s, and the time over the floor's.
 #
+# The effects section: bench/effects_bench.cpp (JSON in build/bench/effects_bench.json) times
+# MosaicFilter (cells of 4, 16 and 64) and Diffusion (levels 1, 4 and 16) of a 24-bit 4000 x 3000
+# noise DIB, whole image, beside OpenCV doing comparable work on the same pixels (the mosaic: resize
+# INTER_AREA to one pixel per cell, INTER_NEAREST back; the diffusion: INTER_AREA to the same reduced
+# extent, INTER_CUBIC back), and a memcpy of the input as a yardstick. Columns: case, ours ms, OpenCV
+# ms, ours / OpenCV, our Mpix/s, ours / memcpy.
+#
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
 set -euo pipefail
@@ -66,6 +73,7 @@ JSON=$DIR/resample_bench.json
 QUANTIZE_JSON=$DIR/quantize_bench.json
 PILLOW_JSON=$DIR/quantize_pillow.json
 OUTPUT_JSON=$DIR/output_bench.json
+EFFECTS_JSON=$DIR/effects_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -100,7 +108,7 @@ build() {
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
     cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
-        wendax_output_bench
+        wendax_output_bench wendax_effects_bench
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -296,6 +304,55 @@ sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
 }
 
+# Reads the effects benchmarks' JSON and prints the effects table described at the top.
+effects_table() {
+    "$PYTHON" - "$EFFECTS_JSON" "$ROOT/bench" <<'EOF'
+import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
+
+runs, order, repetitions = {}, [], set()   # "group/side/arg" -> (ms, pixels) or an error message
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).removesuffix("/real_time")
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        repetitions.add(b.get("repetitions"))
+    else:
+        continue
+    if name not in order:
+        order.append(name)
+
+LABELS = {"mosaic_24": "MosaicFilter, cell", "diffusion_24": "Diffusion, level"}
+floor = runs.get("memcpy_24/4000x3000")
+rows = []
+for name in order:
+    group, side, arg = (name.split("/") + ["", ""])[:3]
+    if group not in LABELS or side != "ours":
+        continue
+    r, p = runs[name], runs.get(f"{group}/opencv/{arg}", "not run")
+    case = f"24-bit 4000x3000 {LABELS[group]} {arg}"
+    if isinstance(r, str):
+        rows.append([case, r, "", "", "", ""])
+        continue
+    peer = ms(p[0]) if isinstance(p, tuple) else p
+    ratio = f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) else ""
+    over = f"{r[0] / floor[0]:.1f}" if isinstance(floor, tuple) else ""
+    rows.append([case, ms(r[0]), peer, ratio, mpix(r[1], r[0]), over])
+if not rows:
+    sys.exit(0)
+
+
+print()
+print(f"Effects: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+print()
+show(["case", "ours ms", "OpenCV ms", "ours / OpenCV", "our Mpix/s", "ours / memcpy"],
+     [False, True, True, True, True, True], rows)
+sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+EOF
+}
+
 main() {
     install_missing
     build
@@ -312,6 +369,9 @@ main() {
     "$DIR/bench/wendax_output_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$OUTPUT_JSON" --benchmark_out_format=json "$@"
     if [[ -s $OUTPUT_JSON ]]; then output_table || failed=1; fi
+    "$DIR/bench/wendax_effects_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$EFFECTS_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $EFFECTS_JSON ]]; then effects_table || failed=1; fi
     return "$failed"
 }
 
