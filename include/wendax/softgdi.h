@@ -94,6 +94,11 @@ WX_PLATFORM_API bool FailNthGdiCall(const char* name, int n);
 // StretchDIBits, whose real failures return 0.
 WX_PLATFORM_API bool FailNthGdiCall(const char* name, int n, int result);
 
+// True while a failure armed by FailNthAlloc, FailNthFileIo or FailNthGdiCall has not fired yet:
+// what ran since it was armed made fewer such operations than its n. A sweep over the failure
+// points of a call stops there.
+WX_PLATFORM_API bool FaultPending();
+
 // GDI objects (bitmaps, palettes, brushes) and device contexts alive, stock objects not counted.
 WX_PLATFORM_API long LiveGdiObjects();
 WX_PLATFORM_API long LiveDeviceContexts();

@@ -50,11 +50,13 @@ public:
         dc_ = previous_ ? dc : nullptr;
         return previous_ != nullptr;
     }
-    void Restore()
+    // False when GDI would not take the displaced object back: the object then stays selected.
+    bool Restore()
     {
-        if (previous_) SelectObject(dc_, previous_);
+        const bool restored = previous_ == nullptr || SelectObject(dc_, previous_) != nullptr;
         dc_ = nullptr;
         previous_ = nullptr;
+        return restored;
     }
     // The displaced object, which the caller now selects back.
     HGDIOBJ Release()

@@ -77,7 +77,12 @@ int CreateBandBitmap(PrintContext* context, const RECT* band)
 
 void ReleaseBandBitmap(PrintContext* context)
 {
-    context->bandSelected.Restore();   // a bitmap still selected cannot be deleted
+    // A bitmap still selected cannot be deleted. When GDI will not take the displaced bitmap back,
+    // the memory DC goes first (deleting it deselects the band) and a new one takes its place; a
+    // new one that cannot be made fails the next band's selection with -6.
+    if (!context->bandSelected.Restore()) {
+        context->memoryDC.Reset(CreateCompatibleDC(context->info.printerDC));
+    }
     context->band.Reset();
     std::memset(&context->bandHeader, 0, sizeof context->bandHeader);
     context->bandBits = nullptr;

@@ -26,6 +26,7 @@ void FailNthFileIo(int n) { fileIoCountdown.store(n > 0 ? n : 0); }
 }  // namespace softgdi
 
 namespace wxplatform {
+bool AllocOrFileFaultPending() { return allocCountdown.load() > 0 || fileIoCountdown.load() > 0; }
 bool TakeAllocFault() { return Take(allocCountdown); }
 bool TakeFileIoFault() { return Take(fileIoCountdown); }
 }  // namespace wxplatform

@@ -4,4 +4,6 @@
 namespace wxplatform {
 // True when fault injection says this file read or write must fail.
 bool TakeFileIoFault();
+// True while an armed allocation or file failure has not fired yet.
+bool AllocOrFileFaultPending();
 }  // namespace wxplatform

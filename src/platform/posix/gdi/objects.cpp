@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/posix/gdi/gdi_internal.h"
+#include "platform/posix/posix_internal.h"
 
 namespace wxplatform::gdi {
 namespace {
@@ -415,6 +416,16 @@ bool FailNthGdiCall(const char* name, int n)
 bool FailNthGdiCall(const char* name, int n, int result)
 {
     return Arm(name, n, true, result);
+}
+
+bool FaultPending()
+{
+    {
+        std::lock_guard<std::mutex> guard(GdiLock());
+        for (const FaultSlot& slot : faults)
+            if (slot.countdown > 0) return true;
+    }
+    return wxplatform::AllocOrFileFaultPending();
 }
 
 long LiveGdiObjects()

@@ -1,0 +1,410 @@
+// export_calls.cpp: the table of export calls and its seeded inputs.
+#include "export_calls.h"
+
+#include <cstring>
+#include <memory>
+
+#include "gdi_support.h"
+#include "wendax_test.h"
+
+namespace {
+
+constexpr int kBitCounts[] = {1, 4, 8, 16, 24, 32, 48, 64};
+constexpr int kWidth = 13, kHeight = 7;   // odd sizes: sub-byte row ends and row padding are hit
+
+// A small linear congruential generator: the same bytes on every target.
+class Seeded {
+public:
+    explicit Seeded(uint32_t seed) : state_(seed) {}
+    uint32_t Next()
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return state_ >> 8;
+    }
+
+private:
+    uint32_t state_;
+};
+
+// A DIB of `bitCount` bits with seeded pixels (14-bit words for 48 and 64 bits) and, up to 8 bits, a
+// seeded colour table.
+TestDib SeededDib(int bitCount, uint32_t seed, int width = kWidth, int height = kHeight)
+{
+    TestDib dib(bitCount, width, height);
+    Seeded random(seed);
+    if (bitCount <= 8)
+        for (int i = 0; i < (1 << bitCount); ++i)
+            dib.SetColour(i, uint8_t(random.Next()), uint8_t(random.Next()), uint8_t(random.Next()));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = dib.row(y);
+        if (bitCount >= 48) {
+            for (int i = 0; i < width * bitCount / 16; ++i) {
+                const uint16_t word = uint16_t(random.Next() % 16384);
+                std::memcpy(row + 2 * i, &word, 2);
+            }
+        } else {
+            for (int i = 0; i < (bitCount * width + 7) / 8; ++i) row[i] = uint8_t(random.Next());
+        }
+    }
+    return dib;
+}
+
+// An 8-bit DIB whose colour table is the grey ramp.
+TestDib GreyDib()
+{
+    TestDib dib = SeededDib(8, 99);
+    for (int i = 0; i < 256; ++i) dib.SetColour(i, uint8_t(i), uint8_t(i), uint8_t(i));
+    return dib;
+}
+
+// A 32-bit DIB whose left third is opaque, middle third half clear and right third clear.
+TestDib MixedAlphaDib()
+{
+    TestDib dib = SeededDib(32, 7);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) dib.row(y)[4 * x + 3] = x < 4 ? 0 : x < 9 ? 128 : 255;
+    return dib;
+}
+
+struct Inputs {
+    std::vector<TestDib> dibs;   // one per kBitCounts entry
+    TestDib grey = GreyDib();
+    TestDib mixed = MixedAlphaDib();
+    TestDib maskImage = GreyDib();
+    const TestDib& Dib(int bitCount) const
+    {
+        for (size_t i = 0; i < std::size(kBitCounts); ++i)
+            if (kBitCounts[i] == bitCount) return dibs[i];
+        return dibs.front();
+    }
+};
+
+std::string Bits(int bitCount) { return std::to_string(bitCount) + "-bit"; }
+
+// The whole block of a new DIB, freed; failure for a null handle.
+CallResult TakeDib(HGLOBAL handle)
+{
+    CallResult result;
+    if (handle == nullptr) return result;
+    result.succeeded = true;
+    const auto* dib = static_cast<const uint8_t*>(GlobalLock(handle));
+    if (dib != nullptr) {
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, dib, sizeof h);
+        const size_t table = h.biClrUsed != 0 ? h.biClrUsed : h.biBitCount <= 8 ? (size_t(1) << h.biBitCount) : 0;
+        result.pixelOffset = h.biSize + 4 * table;
+        result.stride = ((h.biBitCount * h.biWidth + 31) >> 3) & ~3;
+        result.bitCount = h.biBitCount;
+        result.height = h.biHeight;
+        result.bytes.assign(dib, dib + result.pixelOffset + size_t(result.stride) * size_t(h.biHeight));
+        GlobalUnlock(handle);
+    }
+    GlobalFree(handle);
+    return result;
+}
+
+// What a canvas shows after a draw, bottom-up rows as in a DIB.
+CallResult TakeCanvas(BOOL drawn, const Canvas24& canvas)
+{
+    CallResult result;
+    result.succeeded = drawn != FALSE;
+    GdiFlush();
+    const int stride = canvas.section().stride();
+    result.stride = stride;
+    result.bitCount = 24;
+    result.height = canvas.height();
+    result.bytes.assign(canvas.section().bits(), canvas.section().bits() + size_t(stride) * canvas.height());
+    return result;
+}
+
+template <class T>
+void Append(std::vector<uint8_t>& bytes, const T& value)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof value);
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+// A canvas painted with a pattern that shows what a draw covered and blended over.
+std::unique_ptr<Canvas24> NewCanvas()
+{
+    auto canvas = std::make_unique<Canvas24>(21, 9);
+    if (canvas->ok()) canvas->Paint([](int x, int y) { return Bgr(uint32_t(12 * x), uint32_t(25 * y), 90); });
+    return canvas;
+}
+
+BOOL WXAPI DrawBand(HDC dc, const RECT*, const RECT*, LPARAM)
+{
+    // Ink on every band: a dark dot at page pixels (3, 2) and (30, 20), whichever band holds them.
+    SetPixel(dc, 3, 2, RGB(10, 20, 30));
+    SetPixel(dc, 30, 20, RGB(200, 100, 0));
+    return TRUE;
+}
+
+void AddDibCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
+{
+    const RECT part{1, 1, 9, 5};
+    for (int bits : kBitCounts) {
+        const TestDib* src = &in->Dib(bits);
+        calls.push_back({"CreateDib " + Bits(bits), [src](CallWindow& w) {
+                             w.Open();
+                             HGLOBAL h = CreateDib(reinterpret_cast<const BITMAPINFO*>(src->dib()),
+                                                   const_cast<TestDib*>(src)->bits());
+                             w.Close();
+                             return TakeDib(h);
+                         }});
+        calls.push_back({"CloneDib " + Bits(bits), [src](CallWindow& w) {
+                             w.Open();
+                             HGLOBAL h = CloneDib(src->dib());
+                             w.Close();
+                             return TakeDib(h);
+                         }});
+        calls.push_back({"ConvertToRGB8 " + Bits(bits), [src, part](CallWindow& w) {
+                             w.Open();
+                             HGLOBAL h = ConvertToRGB8(src->dib(), &part);
+                             w.Close();
+                             return TakeDib(h);
+                         }});
+        calls.push_back({"ConvertToRGB16 " + Bits(bits), [src, part](CallWindow& w) {
+                             w.Open();
+                             HGLOBAL h = ConvertToRGB16(src->dib(), &part);
+                             w.Close();
+                             return TakeDib(h);
+                         }});
+        if (bits <= 32)
+            calls.push_back({"UpSamplingToRGB16 " + Bits(bits), [src](CallWindow& w) {
+                                 w.Open();
+                                 HGLOBAL h = UpSamplingToRGB16(src->dib(), nullptr);
+                                 w.Close();
+                                 return TakeDib(h);
+                             }});
+        else
+            calls.push_back({"DownSamplingToRGB8 " + Bits(bits), [src](CallWindow& w) {
+                                 w.Open();
+                                 HGLOBAL h = DownSamplingToRGB8(src->dib(), nullptr);
+                                 w.Close();
+                                 return TakeDib(h);
+                             }});
+        calls.push_back({"GetPointColor " + Bits(bits), [src](CallWindow& w) {
+                             DWORD c[4] = {};
+                             w.Open();
+                             const BOOL ok = GetPointColor(src->dib(), 3, 2, &c[0], &c[1], &c[2], &c[3]);
+                             w.Close();
+                             CallResult result;
+                             result.succeeded = ok != FALSE;
+                             Append(result.bytes, c);
+                             return result;
+                         }});
+        calls.push_back({"TrimmingImage " + Bits(bits), [src](CallWindow& w) {
+                             const RECT trim{2, 1, 15, 9}, place{0, 0, 19, 11};
+                             w.Open();
+                             HGLOBAL h = TrimmingImage(src->dib(), &trim, &place, nullptr);
+                             w.Close();
+                             return TakeDib(h);
+                         }});
+        // Enlarged across, reduced down, every method; area average where it reduces both ways.
+        for (int method : {0, 1, 2, 8}) {
+            calls.push_back({"StretchDib " + Bits(bits) + " method " + std::to_string(method),
+                             [src, method](CallWindow& w) {
+                                 const SIZE size{29, 5};
+                                 const RECT piece{2, 1, 24, 3};
+                                 w.Open();
+                                 HGLOBAL h = StretchDib(src->dib(), &size, &piece, method, nullptr);
+                                 w.Close();
+                                 return TakeDib(h);
+                             }});
+        }
+        calls.push_back({"StretchDib " + Bits(bits) + " method 4", [src](CallWindow& w) {
+                             const SIZE size{6, 3};
+                             w.Open();
+                             HGLOBAL h = StretchDib(src->dib(), &size, nullptr, 4, nullptr);
+                             w.Close();
+                             return TakeDib(h);
+                         }});
+    }
+    const TestDib* grey = &in->grey;
+    for (int method : {0, 1, 2, 4, 8}) {
+        calls.push_back({"StretchGrayscale method " + std::to_string(method), [grey, method](CallWindow& w) {
+                             const SIZE size = method == 4 ? SIZE{6, 3} : SIZE{17, 9};
+                             w.Open();
+                             HGLOBAL h = StretchGrayscale(grey->dib(), &size, nullptr, method, nullptr);
+                             w.Close();
+                             return TakeDib(h);
+                         }});
+    }
+}
+
+void AddQuantizeCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
+{
+    // The engines are made outside the window (their own calls have entries of their own), so that
+    // a sweep over Quantize fails Quantize's steps.
+    for (int bits : kBitCounts) {
+        const TestDib* src = &in->Dib(bits);
+        for (int flags : {0, 16, 32, -1}) {
+            const std::string what = flags < 0 ? " grey engine" : " flags " + std::to_string(flags);
+            calls.push_back({"Quantize " + Bits(bits) + what, [src, flags](CallWindow& w) {
+                                 HQENGINE engine = flags < 0 ? CreateGrayscaleQEngine() : CreateQuantizeEngine(nullptr);
+                                 const POINT origin{1, 2};
+                                 w.Open();
+                                 HGLOBAL h = Quantize(engine, src->dib(), flags < 0 ? 0 : flags, &origin);
+                                 w.Close();
+                                 DeleteQuantizeEngine(engine);
+                                 return TakeDib(h);
+                             }});
+        }
+    }
+    calls.push_back({"CreateGrayscaleQEngine", [](CallWindow& w) {
+                         w.Open();
+                         HQENGINE engine = CreateGrayscaleQEngine();
+                         w.Close();
+                         CallResult result;
+                         result.succeeded = engine != nullptr;
+                         DeleteQuantizeEngine(engine);
+                         return result;
+                     }});
+    ExportCall builtin{"CreateQuantizeEngine built-in palette", [](CallWindow& w) {
+                           w.Open();
+                           HQENGINE engine = CreateQuantizeEngine(nullptr);
+                           w.Close();
+                           CallResult result;
+                           result.succeeded = engine != nullptr;
+                           DeleteQuantizeEngine(engine);
+                           return result;
+                       }};
+    builtin.exhaustiveFailures = 64;   // thousands of cell allocations: the first 64, then a sample
+    calls.push_back(builtin);
+}
+
+void AddDrawingCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
+{
+    const RECT dst{1, 1, 19, 7}, clip{0, 2, 14, 8};
+    const TestDib* sources[] = {&in->Dib(24), &in->mixed, &in->Dib(64), &in->Dib(8)};
+    for (const TestDib* src : sources) {
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, src->dib(), sizeof h);
+        const std::string what = src == &in->mixed ? "mixed alpha" : Bits(h.biBitCount);
+        // A palette picture (8 bits by nearest neighbour) whose palette cannot be made is drawn
+        // without one, the -1 standing, as documented.
+        const bool palettePicture = h.biBitCount == 8;
+        for (DWORD flags : {0u, 1u, 2u, 4u, 8u, 0x10001u}) {
+            calls.push_back({"OutputDIB " + what + " flags " + std::to_string(flags), [=](CallWindow& w) {
+                                 auto canvas = NewCanvas();
+                                 // Area average only reduces: onto 5 x 3 pixels of the 13 x 7 image.
+                                 const RECT onto = flags == 4 ? RECT{3, 2, 7, 4} : dst;
+                                 w.Open();
+                                 const BOOL drawn = OutputDIB(canvas->dc(), src->dib(), &onto, &clip, flags, nullptr);
+                                 w.Close();
+                                 return TakeCanvas(drawn, *canvas);
+                             },
+                             palettePicture});
+        }
+        // The OR of the tiles: a failed tile among drawn ones is a success with its code.
+        calls.push_back({"OutputDIB2 " + what,
+                         [=](CallWindow& w) {
+                             auto canvas = NewCanvas();
+                             w.Open();
+                             const BOOL drawn = OutputDIB2(canvas->dc(), src->dib(), &dst, &clip, 1, 5, nullptr);
+                             w.Close();
+                             return TakeCanvas(drawn, *canvas);
+                         },
+                         true});
+        calls.push_back({"OutputDIB3 " + what + " masked",
+                         [=](CallWindow& w) {
+                             auto canvas = NewCanvas();
+                             HGLOBAL mask = CreateMaskHandle(in->maskImage.dib(), RGB(0, 0, 64), 40, FALSE, TRUE);
+                             w.Open();
+                             const BOOL drawn = OutputDIB3(canvas->dc(), src->dib(), &dst, nullptr, 1, 4, mask, nullptr);
+                             w.Close();
+                             DeleteMaskHandle(mask);
+                             return TakeCanvas(drawn, *canvas);
+                         },
+                         true});
+        // A copy of the image that fails leaves the handle without an image and the copy's code.
+        calls.push_back({"CreateMaskHandle " + what,
+                         [=](CallWindow& w) {
+                             w.Open();
+                             HGLOBAL mask = CreateMaskHandle(src->dib(), RGB(0, 0, 64), 40, FALSE, TRUE);
+                             w.Close();
+                             CallResult result;
+                             result.succeeded = mask != nullptr;
+                             DeleteMaskHandle(mask);
+                             return result;
+                         },
+                         true});
+        calls.push_back({"DrawBitmap " + what, [=](CallWindow& w) {
+                             auto canvas = NewCanvas();
+                             const RECT small{2, 2, 7, 5};
+                             w.Open();
+                             const BOOL drawn = DrawBitmap(canvas->dc(), src->dib(), &small);
+                             w.Close();
+                             return TakeCanvas(drawn, *canvas);
+                         },
+                         palettePicture});
+    }
+}
+
+// Paper of 14.1 x 10.6 mm, at 288 dpi a page of 161 x 121 pixels (141 x 288 / 254 = 159.9 -> 160,
+// 106 x 288 / 254 = 120.2 -> 120, inclusive), which the minimum buffer takes in several bands, sent
+// onto a stand-in printer: a memory DC holding a 48 x 36 24-bit DIB section.
+PrinterInfo StandInInfo(HDC printer)
+{
+    PrinterInfo info{};
+    info.printerDC = printer;
+    info.paperWidth = 141;
+    info.paperHeight = 106;
+    info.physicalPage = RECT{0, 0, 47, 35};
+    info.printableArea = RECT{2, 2, 45, 33};
+    return info;
+}
+
+void AddPrintCalls(std::vector<ExportCall>& calls)
+{
+    calls.push_back({"BeginPrint", [](CallWindow& w) {
+                         Canvas24 printer(48, 36);
+                         const PrinterInfo info = StandInInfo(printer.dc());
+                         w.Open();
+                         HPRINTCONTEXT job = BeginPrint(&info, DrawBand, nullptr, 288);
+                         w.Close();
+                         CallResult result;
+                         result.succeeded = job != nullptr;
+                         EndPrint(job);
+                         return result;
+                     }});
+    // Printed in bands of at most the minimum buffer, plain and dithered; a band whose dithering
+    // fails goes at 24 bits, the dither's code standing.
+    for (bool dithered : {false, true}) {
+        calls.push_back({std::string("PrintPage ") + (dithered ? "dithered" : "plain"),
+                         [dithered](CallWindow& w) {
+                             Canvas24 printer(48, 36);
+                             printer.Fill(0xFFFFFF);
+                             const PrinterInfo info = StandInInfo(printer.dc());
+                             HQENGINE engine = dithered ? CreateQuantizeEngine(nullptr) : nullptr;
+                             HPRINTCONTEXT job = BeginPrint(&info, DrawBand, engine, 288);
+                             SetBufferSize(job, GetMinBufferSize());
+                             w.Open();
+                             const BOOL printed = job ? PrintPage(job, 0, nullptr) : FALSE;
+                             w.Close();
+                             EndPrint(job);
+                             DeleteQuantizeEngine(engine);
+                             return TakeCanvas(printed, printer);
+                         },
+                         dithered});
+    }
+}
+
+}  // namespace
+
+const std::vector<ExportCall>& ExportCalls()
+{
+    static const std::vector<ExportCall> calls = [] {
+        auto in = std::make_shared<Inputs>();
+        for (size_t i = 0; i < std::size(kBitCounts); ++i) in->dibs.push_back(SeededDib(kBitCounts[i], 1000 + i));
+        std::vector<ExportCall> table;
+        AddDibCalls(table, in);
+        AddQuantizeCalls(table, in);
+        AddDrawingCalls(table, in);
+        AddPrintCalls(table);
+        return table;
+    }();
+    return calls;
+}
