@@ -4,4 +4,6 @@
 namespace wxplatform {
 // True when fault injection says this file read or write must fail.
 bool TakeFileIoFault();
+// True when fault injection says this file creation (GetTempFileNameA, CreateFileA) must fail.
+bool TakeFileCreateFault();
 }  // namespace wxplatform
