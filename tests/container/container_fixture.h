@@ -64,6 +64,18 @@ std::vector<uint8_t> Pattern(size_t n, int start = 1);
 // The pixels of ReadLines or ReadTile, copied and freed.
 std::vector<uint8_t> TakeLines(void* rows, size_t bytes);
 
+// SetFilePointer calls so far, counted by the posix layer; Windows counts none, so the seek
+// checks hold there only when kCountsSeeks is false.
+constexpr bool kCountsSeeks = WX_HAVE_SOFTGDI != 0;
+inline long SeekCount()
+{
+#if WX_HAVE_SOFTGDI
+    return softgdi::FileSeekCount();
+#else
+    return 0;
+#endif
+}
+
 // Index of a resident tile in the grid (row-major), by its place in the resident list.
 int ResidentTileIndex(const Container& container, int place);
 

@@ -187,9 +187,11 @@ TEST_F(ImageContainerTest, ATouchedResidentTileMovesToTheFrontAndOnlyChangedTile
     const RECT p0{0, 0, 0, 0}, p1{1, 0, 1, 0}, p2{2, 0, 2, 0};
     ASSERT_TRUE(WriteTile(container.get(), &one, &p0));
     ASSERT_TRUE(WriteTile(container.get(), &two, &p1));
-    const long seeks = softgdi::FileSeekCount();
+    const long seeks = SeekCount();
     EXPECT_EQ(TakeLines(ReadTile(container.get(), &p0), 1), std::vector<uint8_t>{1});
-    EXPECT_EQ(softgdi::FileSeekCount(), seeks);
+    if (kCountsSeeks) {
+        EXPECT_EQ(SeekCount(), seeks);
+    }
     EXPECT_EQ(ResidentTileIndex(container, 0), 0);
     EXPECT_EQ(ResidentTileIndex(container, 1), 1);
 
@@ -267,15 +269,21 @@ TEST_F(ImageContainerTest, SeeksOnlyWhereATransferDoesNotFollowTheLast)
         Container container = MakeContainer(c.width, c.height, c.tileWidth, c.tileHeight, 8, wx::kModeGray8);
         ASSERT_TRUE(container) << c.what;
         const std::vector<uint8_t> image = Pattern(size_t(c.width) * c.height);
-        long seeks = softgdi::FileSeekCount();
+        long seeks = SeekCount();
         ASSERT_TRUE(WriteLines(container.get(), image.data(), 0, c.height)) << c.what;
-        EXPECT_EQ(softgdi::FileSeekCount() - seeks, c.writeSeeks) << c.what << ": loads";
-        seeks = softgdi::FileSeekCount();
+        if (kCountsSeeks) {
+        EXPECT_EQ(SeekCount() - seeks, c.writeSeeks) << c.what << ": loads";
+    }
+        seeks = SeekCount();
         DeactivateImageContainer(container.get());
-        EXPECT_EQ(softgdi::FileSeekCount() - seeks, c.flushSeeks) << c.what << ": flush";
-        seeks = softgdi::FileSeekCount();
+        if (kCountsSeeks) {
+        EXPECT_EQ(SeekCount() - seeks, c.flushSeeks) << c.what << ": flush";
+    }
+        seeks = SeekCount();
         EXPECT_EQ(TakeLines(ReadLines(container.get(), 0, c.height), image.size()), image) << c.what;
-        EXPECT_EQ(softgdi::FileSeekCount() - seeks, c.readSeeks) << c.what << ": read back";
+        if (kCountsSeeks) {
+        EXPECT_EQ(SeekCount() - seeks, c.readSeeks) << c.what << ": read back";
+    }
         EXPECT_EQ(SwapFileBytes(container), image) << c.what;
     }
 }
@@ -501,10 +509,12 @@ TEST_F(ImageContainerTest, AFailedFlushKeepsTheTileForTheNextFlush)
     EXPECT_EQ(Inside(container)->GetTile(1, 0)->GetBuffer(), nullptr) << "tile 1 was written and freed";
 
     ClearCode();
-    const long seeks = softgdi::FileSeekCount();
+    const long seeks = SeekCount();
     DeactivateImageContainer(container.get());
     EXPECT_EQ(GetWXErrorCode(), 0);
-    EXPECT_EQ(softgdi::FileSeekCount() - seeks, 2) << "to 0 from the start of the file, then to row 1";
+    if (kCountsSeeks) {
+        EXPECT_EQ(SeekCount() - seeks, 2) << "to 0 from the start of the file, then to row 1";
+    }
     EXPECT_EQ(Inside(container)->GetResidentCount(), 0);
     EXPECT_EQ(SwapFileBytes(container), image);
 #else

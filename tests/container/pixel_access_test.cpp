@@ -113,11 +113,13 @@ TEST_F(PixelAccessTest, LocatingAPixelOfAResidentTileKeepsItsPlaceInTheList)
     const RECT first2{0, 0, 1, 0};
     ASSERT_TRUE(WriteTile(container.get(), image.data(), &first2));   // list: 1, 0
     wx::CImageContainer* self = Inside(container);
-    const long seeks = softgdi::FileSeekCount();
+    const long seeks = SeekCount();
     uint8_t* address = self->GetPixelAddress(0, 0);
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(*address, 10);
-    EXPECT_EQ(softgdi::FileSeekCount(), seeks);
+    if (kCountsSeeks) {
+        EXPECT_EQ(SeekCount(), seeks);
+    }
     EXPECT_EQ(ResidentTileIndex(container, 0), 1);
     EXPECT_EQ(ResidentTileIndex(container, 1), 0);
     ASSERT_NE(self->GetPixelAddress(2, 0), nullptr);   // a load: tile 0 goes
