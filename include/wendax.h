@@ -107,6 +107,111 @@ WX_PUBLIC HGLOBAL WXAPI StretchGrayscale(const void* dib, const SIZE* size, cons
 WX_PUBLIC HGLOBAL WXAPI TrimmingImage(const void* dib, const RECT* trim, const RECT* place,
                                       ProgressCallback progress);
 
+/* ---- image containers ------------------------------------------------------------------ */
+
+/* An image container keeps one image of up to 32767 x 32767 pixels and under 2^31 bytes in a
+ * temporary file ("IC????.tmp" in the system's temporary directory, deleted with the container),
+ * cut into tiles of which at most a budget (8 unless changed) hold memory at a time: a tile is
+ * loaded when touched and, with the budget full, the tile loaded longest ago is written back when
+ * changed and dropped. What was never written reads as zeros. One container serves one thread at
+ * a time. The handle is the container's address; delete it with DeleteImageContainer.
+ *
+ * Colour modes (every pixel of a container has one; channels packed without gaps, 16-bit words
+ * little-endian over 0..65535, alpha last, 0 opaque):
+ *     0 B,G,R    1 R,G,B    2 B,G,R,A    4 R,G,B,A              8-bit channels
+ *     8 B,G,R   16 R,G,B   32 B,G,R,A   64 R,G,B,A              16-bit channels
+ *   128 grey, 8 bits      256 grey, 16 bits
+ * Pixel buffers hold the pixels of an inclusive rectangle in the container's mode, rows from the
+ * top, each (right - left + 1) x bytes-per-pixel bytes, nothing between rows. */
+typedef struct HIMAGECONTAINER__* HIMAGECONTAINER;
+
+/* 16: a container of `image` pixels in tiles of `tile` pixels (the last column and row of tiles
+ * narrower where the size is no multiple), with a budget of `bufferCount` resident tiles (below
+ * 1: 8) in `colorMode`. The sizes are read, not probed. -15 for a side above 32767 or below 0 or
+ * an image of 2^31 bytes or more; -4 for another mode, a tile side below 1 or an empty image;
+ * -13 when the temporary file cannot be made; -1 out of memory. */
+WX_PUBLIC HIMAGECONTAINER WXAPI CreateImageContainer(const SIZE* image, const SIZE* tile, int bufferCount,
+                                                     int colorMode);
+
+/* 17: deletes the container with its file; changes not yet written back are discarded. 0 and all
+ * ones are ignored; the error code is left as it is. */
+WX_PUBLIC void WXAPI DeleteImageContainer(HIMAGECONTAINER container);
+
+/* 18: writes every changed tile into the file and frees every tile buffer; the container stays
+ * usable. The error code is not reset: it becomes -11 when a tile cannot be written back, and that
+ * tile keeps its buffer and its changes. 0 and all ones are ignored. */
+WX_PUBLIC void WXAPI DeactivateImageContainer(HIMAGECONTAINER container);
+
+/* 21: a budget of as many tiles as `bytes` holds, at least one and at most all of them; returns the
+ * bytes granted (tiles x bytes of the largest tile), or 0. Lowering the budget writes back and
+ * drops the tiles loaded longest ago; -11 when one cannot be written (the budget stays). */
+WX_PUBLIC DWORD WXAPI ChangeBufferSize(HIMAGECONTAINER container, DWORD bytes);
+
+/* 22: new tiles of `tile` pixels. The same size changes nothing; another writes every changed tile
+ * back first and leaves none resident (-11 when one cannot be written: the old tiles stay). -4 for
+ * a null `tile` or a side below 1. */
+WX_PUBLIC BOOL WXAPI ChangeTileSize(HIMAGECONTAINER container, const SIZE* tile);
+
+/* 25: the image size into `size` (8 writable bytes, else -4). */
+WX_PUBLIC BOOL WXAPI GetImageSize(HIMAGECONTAINER container, SIZE* size);
+
+/* 26: the colour mode; -1 with -4 for a container of 0 or all ones. */
+WX_PUBLIC int WXAPI GetColorMode(HIMAGECONTAINER container);
+
+/* 32: rows firstRow .. firstRow + rowCount - 1 as a new buffer, freed with DeleteLines. -4 for rows
+ * outside the image; -11 when a tile cannot be read or another written back to make room. */
+WX_PUBLIC void* WXAPI ReadLines(HIMAGECONTAINER container, int firstRow, int rowCount);
+/* 31: the pixels of `rect` (inclusive, inside the image, else -4) as a new buffer, freed with
+ * DeleteTile. */
+WX_PUBLIC void* WXAPI ReadTile(HIMAGECONTAINER container, const RECT* rect);
+/* 34: stores rows from `rows` (not probed: it holds every row asked for). */
+WX_PUBLIC BOOL WXAPI WriteLines(HIMAGECONTAINER container, const void* rows, int firstRow, int rowCount);
+/* 33: stores the pixels of `rect` from `data` (not probed). A failing write leaves the tiles
+ * written before it changed. */
+WX_PUBLIC BOOL WXAPI WriteTile(HIMAGECONTAINER container, const void* data, const RECT* rect);
+/* 36, 35: free a buffer of ReadLines or ReadTile; null does nothing. */
+WX_PUBLIC void WXAPI DeleteLines(void* rows);
+WX_PUBLIC void WXAPI DeleteTile(void* pixels);
+
+/* ---- coordinate converters ----------------------------------------------------------------- */
+
+/* A converter maps a logical space (typically an image's pixels) onto a device rectangle with one
+ * scale per axis: logical units per device unit in 14-bit fixed point. When the device area is not
+ * larger than the logical one in both axes (and at least 2 x 2), the first and last device pixels
+ * map onto the first and last logical pixels. Device to logical floors toward minus infinity;
+ * logical to device truncates toward zero. The fourteen conversions take the converter unchecked
+ * (pass a live one) and leave the error code as it is. A new converter has origins 0, extents 1
+ * and the raw scale 1 (not 16384). */
+typedef struct HCOORDCONVERTER__* HCOORDCONVERTER;
+
+/* 43: a new converter; -1 when it cannot be made. */
+WX_PUBLIC HCOORDCONVERTER WXAPI CreateCoordConverter(void);
+/* 44: deletes it; 0 and all ones are ignored. */
+WX_PUBLIC void WXAPI DeleteCoordConverter(HCOORDCONVERTER converter);
+/* 45: maps logical (0, 0) .. (cx - 1, cy - 1) onto the inclusive `device` rectangle. -4 for a
+ * converter of 0 or all ones; 0 with the error code 0 and the mapping unchanged for a logical side
+ * below 1, an inverted rectangle, or extents and scales beyond 32 bits. */
+WX_PUBLIC BOOL WXAPI SetCoordData(HCOORDCONVERTER converter, const SIZE* logical, const RECT* device);
+
+/* 46 to 52: logical to device. Points and coordinates are offset by the origins, sizes and
+ * distances (DX, DY) are not. */
+WX_PUBLIC POINT WXAPI LogicalToDevice(HCOORDCONVERTER converter, const POINT* point);
+WX_PUBLIC RECT WXAPI LogicalRectToDeviceRect(HCOORDCONVERTER converter, const RECT* rect);
+WX_PUBLIC SIZE WXAPI LogicalSizeToDeviceSize(HCOORDCONVERTER converter, const SIZE* size);
+WX_PUBLIC int WXAPI LogicalToDeviceX(HCOORDCONVERTER converter, int x);
+WX_PUBLIC int WXAPI LogicalToDeviceY(HCOORDCONVERTER converter, int y);
+WX_PUBLIC int WXAPI LogicalToDeviceDX(HCOORDCONVERTER converter, int dx);
+WX_PUBLIC int WXAPI LogicalToDeviceDY(HCOORDCONVERTER converter, int dy);
+
+/* 53 to 59: device to logical, likewise. */
+WX_PUBLIC POINT WXAPI DeviceToLogical(HCOORDCONVERTER converter, const POINT* point);
+WX_PUBLIC RECT WXAPI DeviceRectToLogicalRect(HCOORDCONVERTER converter, const RECT* rect);
+WX_PUBLIC SIZE WXAPI DeviceSizeToLogicalSize(HCOORDCONVERTER converter, const SIZE* size);
+WX_PUBLIC int WXAPI DeviceToLogicalX(HCOORDCONVERTER converter, int x);
+WX_PUBLIC int WXAPI DeviceToLogicalY(HCOORDCONVERTER converter, int y);
+WX_PUBLIC int WXAPI DeviceToLogicalDX(HCOORDCONVERTER converter, int dx);
+WX_PUBLIC int WXAPI DeviceToLogicalDY(HCOORDCONVERTER converter, int dy);
+
 /* ---- quantize engines ---------------------------------------------------------------------- */
 
 /* A quantize engine: a palette of at most 256 colours and an index that finds the nearest palette

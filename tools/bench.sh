@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, the quantize
-# and the device-output benchmarks (what `make bench` does). Extra arguments go to every benchmark
+# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, the quantize,
+# the device-output and the container benchmarks (what `make bench` does). Extra arguments go to every benchmark
 # program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
 #
 # Every case runs single-threaded (OpenCV with cv::setNumThreads(1); pixman has one thread), five
@@ -62,6 +62,12 @@
 # INTER_AREA to one pixel per cell, INTER_NEAREST back; the diffusion: INTER_AREA to the same reduced
 # extent, INTER_CUBIC back), and a memcpy of the input as a yardstick. Columns: case, ours ms, OpenCV
 # ms, ours / OpenCV, our Mpix/s, ours / memcpy.
+# The container section: bench/container_bench.cpp (JSON in build/bench/container_bench.json) writes a
+# 20000 x 20000 BGR container (mode 0, 1.2 GB in its swap file in the temporary directory) row by row
+# with WriteLines and the default budget of 8 full-width tiles of 26 rows, flushing it at the end, and
+# reads it back row by row with ReadLines; beside them a plain sequential write and read of a file of
+# the same size in chunks of one tile (POSIX write and read). Columns: ms, MB/s, the time over the
+# plain file's; then the peak resident memory of each container case beside the budget's bytes.
 #
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
@@ -74,6 +80,7 @@ QUANTIZE_JSON=$DIR/quantize_bench.json
 PILLOW_JSON=$DIR/quantize_pillow.json
 OUTPUT_JSON=$DIR/output_bench.json
 EFFECTS_JSON=$DIR/effects_bench.json
+CONTAINER_JSON=$DIR/container_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -108,7 +115,7 @@ build() {
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
     cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
-        wendax_output_bench wendax_effects_bench
+        wendax_output_bench wendax_effects_bench wendax_container_bench
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -353,6 +360,56 @@ sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
 }
 
+# Reads the container benchmarks' JSON and prints the container table described at the top.
+container_table() {
+    "$PYTHON" - "$CONTAINER_JSON" "$ROOT/bench" <<'EOF'
+import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, show
+
+CASES = [("container/write_rows", "container: WriteLines row by row, then flush", "file/write"),
+         ("file/write", "plain file: sequential write", None),
+         ("container/read_rows", "container: ReadLines row by row", "file/read"),
+         ("file/read", "plain file: sequential read", None)]
+runs, repetitions = {}, set()
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).split("/iterations")[0]
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = b
+        repetitions.add(b.get("repetitions"))
+if not runs:
+    sys.exit(0)
+
+rows, memory = [], []
+for name, label, plain in CASES:
+    r = runs.get(name)
+    if r is None:
+        continue
+    if isinstance(r, str):
+        rows.append([label, r, "", ""])
+        continue
+    t = r["real_time"] * TO_MS[r["time_unit"]]
+    p = runs.get(plain) if plain else None
+    ratio = f"{t / (p['real_time'] * TO_MS[p['time_unit']]):.2f}" if isinstance(p, dict) else ""
+    rows.append([label, ms(t), f"{r['bytes'] / (t * 1e3):.0f}", ratio])
+    if "peak_rss_mb" in r:
+        memory.append([label, f"{r['peak_rss_mb']:.1f}", f"{r['budget_mb']:.1f}"])
+
+
+print()
+print(f"Container, 20000x20000 mode 0 (1.2 GB), default budget of 8 tiles: medians of "
+      f"{' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+print()
+show(["case", "ms", "MB/s", "/ plain file"], [False, True, True, True], rows)
+if memory:
+    print()
+    show(["case", "peak resident MB", "budget MB"], [False, True, True], memory)
+sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+EOF
+}
+
 main() {
     install_missing
     build
@@ -372,6 +429,9 @@ main() {
     "$DIR/bench/wendax_effects_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$EFFECTS_JSON" --benchmark_out_format=json "$@"
     if [[ -s $EFFECTS_JSON ]]; then effects_table || failed=1; fi
+    "$DIR/bench/wendax_container_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$CONTAINER_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $CONTAINER_JSON ]]; then container_table || failed=1; fi
     return "$failed"
 }
 

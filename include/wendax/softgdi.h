@@ -21,6 +21,16 @@ WX_PLATFORM_API void FailNthAlloc(int n);
 // The same for file reads and writes (ReadFile, WriteFile) through the platform layer.
 WX_PLATFORM_API void FailNthFileIo(int n);
 
+// The same for file creation: GetTempFileNameA and CreateFileA count alike. A failing call
+// creates nothing: GetTempFileNameA returns 0, CreateFileA INVALID_HANDLE_VALUE.
+WX_PLATFORM_API void FailNthFileCreate(int n);
+
+// SetFilePointer calls made so far, process-wide (failed ones too).
+WX_PLATFORM_API long FileSeekCount();
+
+// File handles opened by CreateFileA and not yet closed, process-wide.
+WX_PLATFORM_API long LiveFileHandles();
+
 }  // namespace softgdi
 
 // ---- software GDI ------------------------------------------------------------------------------

@@ -173,9 +173,11 @@ TEST_F(LoadedLibraryTest, ExportsTheHostPlatformSubset)
                                      "GlobalFree",  "GlobalFlags", "GlobalSize"};
     for (const char* name : kPlatform) EXPECT_NE(ByName(name), nullptr) << name;
 
-    // softgdi::LiveGlobalBlocks(), FailNthAlloc(int), FailNthFileIo(int)
+    // softgdi::LiveGlobalBlocks(), FailNthAlloc(int), FailNthFileIo(int), FailNthFileCreate(int),
+    // FileSeekCount(), LiveFileHandles()
     const char* const kSoftGdi[] = {"_ZN7softgdi16LiveGlobalBlocksEv", "_ZN7softgdi12FailNthAllocEi",
-                                    "_ZN7softgdi13FailNthFileIoEi"};
+                                    "_ZN7softgdi13FailNthFileIoEi",     "_ZN7softgdi17FailNthFileCreateEi",
+                                    "_ZN7softgdi13FileSeekCountEv",     "_ZN7softgdi15LiveFileHandlesEv"};
     for (const char* name : kSoftGdi) EXPECT_NE(ByName(name), nullptr) << name;
 }
 

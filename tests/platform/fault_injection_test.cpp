@@ -1,4 +1,5 @@
-// fault_injection_test.cpp: softgdi::FailNthAlloc and softgdi::FailNthFileIo.
+// fault_injection_test.cpp: softgdi::FailNthAlloc, FailNthFileIo and FailNthFileCreate, and the
+// counts of seeks and live file handles.
 #include <cstdint>
 #include <string>
 
@@ -158,6 +159,69 @@ TEST_F(FaultInjectionTest, NthFileReadOrWriteFailsOnce)
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_END), 4u) << "the failed write wrote nothing";
     EXPECT_NE(CloseHandle(file), 0);
+#else
+    GTEST_SKIP() << "fault injection is posix-only";
+#endif
+}
+
+// GetTempFileNameA and CreateFileA count down together; the failing call leaves no file behind,
+// and reads, writes and allocations do not move the count.
+TEST_F(FaultInjectionTest, NthFileCreationFailsOnceAndCreatesNothing)
+{
+#if WX_HAVE_SOFTGDI
+    char dir[MAX_PATH], name[MAX_PATH], second[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, dir), 0u);
+
+    softgdi::FailNthFileCreate(2);
+    ASSERT_NE(GetTempFileNameA(dir, "WXC", 0, name), 0u);                    // 1
+    EXPECT_TRUE(Allocate('A'));                                                // not counted
+    EXPECT_EQ(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_FLAG_DELETE_ON_CLOSE, nullptr), INVALID_HANDLE_VALUE);   // 2 fails
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "the fault fired once";
+    DWORD count = 0;
+    softgdi::FailNthFileCreate(1);
+    EXPECT_NE(WriteFile(file, "ab", 2, &count, nullptr), 0) << "a write is no creation";
+    const std::string before = name;
+    EXPECT_EQ(GetTempFileNameA(dir, "WXC", 0, second), 0u);
+    EXPECT_NE(GetTempFileNameA(dir, "WXC", 0, second), 0u);
+    EXPECT_NE(std::string(second), before);
+    EXPECT_NE(DeleteFileA(second), 0) << "the successful call made its file";
+    EXPECT_NE(CloseHandle(file), 0);
+#else
+    GTEST_SKIP() << "fault injection is posix-only";
+#endif
+}
+
+// Every SetFilePointer call counts, failed ones too; reads and writes do not. CreateFileA and
+// CloseHandle move the count of live handles.
+TEST_F(FaultInjectionTest, SeeksAndLiveFileHandlesAreCounted)
+{
+#if WX_HAVE_SOFTGDI
+    char dir[MAX_PATH], name[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, dir), 0u);
+    ASSERT_NE(GetTempFileNameA(dir, "WXS", 0, name), 0u);
+    const long handles = softgdi::LiveFileHandles();
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(softgdi::LiveFileHandles(), handles + 1);
+
+    const long seeks = softgdi::FileSeekCount();
+    DWORD count = 0;
+    char buffer[2];
+    EXPECT_NE(WriteFile(file, "abcd", 4, &count, nullptr), 0);
+    EXPECT_EQ(softgdi::FileSeekCount(), seeks);
+    EXPECT_EQ(SetFilePointer(file, -2, nullptr, FILE_CURRENT), 2u);
+    EXPECT_NE(ReadFile(file, buffer, 2, &count, nullptr), 0);
+    EXPECT_EQ(SetFilePointer(file, -9, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(softgdi::FileSeekCount(), seeks + 2);
+
+    EXPECT_NE(CloseHandle(file), 0);
+    EXPECT_EQ(softgdi::LiveFileHandles(), handles);
+    EXPECT_EQ(CloseHandle(file), 0) << "a closed handle";
+    EXPECT_EQ(softgdi::LiveFileHandles(), handles);
 #else
     GTEST_SKIP() << "fault injection is posix-only";
 #endif

@@ -16,7 +16,9 @@ void WendaxTest::SetUp()
 #if WX_HAVE_SOFTGDI
     softgdi::FailNthAlloc(0);
     softgdi::FailNthFileIo(0);
+    softgdi::FailNthFileCreate(0);
     softgdi::FailNthGdiCall(nullptr, 0);
+    fileHandlesAtStart_ = softgdi::LiveFileHandles();
     blocksAtStart_ = softgdi::LiveGlobalBlocks();
     gdiObjectsAtStart_ = softgdi::LiveGdiObjects();
     deviceContextsAtStart_ = softgdi::LiveDeviceContexts();
@@ -28,7 +30,9 @@ void WendaxTest::TearDown()
 #if WX_HAVE_SOFTGDI
     softgdi::FailNthAlloc(0);
     softgdi::FailNthFileIo(0);
+    softgdi::FailNthFileCreate(0);
     softgdi::FailNthGdiCall(nullptr, 0);
+    EXPECT_EQ(softgdi::LiveFileHandles(), fileHandlesAtStart_) << "file handles leaked";
     EXPECT_EQ(softgdi::LiveGlobalBlocks(), blocksAtStart_) << "global-memory blocks leaked";
     EXPECT_EQ(softgdi::LiveGdiObjects(), gdiObjectsAtStart_) << "GDI objects leaked";
     EXPECT_EQ(softgdi::LiveDeviceContexts(), deviceContextsAtStart_) << "device contexts leaked";

@@ -11,8 +11,8 @@
 #include "wendax.h"
 #include "wendax/softgdi.h"
 
-// Checks after every test that no global-memory block, GDI object or device context was leaked,
-// and turns fault injection off around it.
+// Checks after every test that no global-memory block, GDI object, device context or file handle
+// was leaked, and turns fault injection off around it.
 class WendaxTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -22,6 +22,7 @@ private:
     long blocksAtStart_ = 0;
     long gdiObjectsAtStart_ = 0;
     long deviceContextsAtStart_ = 0;
+    long fileHandlesAtStart_ = 0;
 };
 
 // A packed DIB in test-owned memory: a 40-byte header (or `headerBytes`), `colours` table entries

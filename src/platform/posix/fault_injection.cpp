@@ -1,4 +1,4 @@
-// fault_injection.cpp: "fail the nth allocation / file operation" for tests.
+// fault_injection.cpp: "fail the nth allocation / file operation / file creation" for tests.
 #include <atomic>
 
 #include "platform/posix/posix_internal.h"
@@ -8,6 +8,7 @@
 namespace {
 std::atomic<int> allocCountdown{0};
 std::atomic<int> fileIoCountdown{0};
+std::atomic<int> fileCreateCountdown{0};
 
 // Counts one event down; true exactly when the countdown reaches zero.
 bool Take(std::atomic<int>& countdown)
@@ -23,10 +24,12 @@ bool Take(std::atomic<int>& countdown)
 namespace softgdi {
 void FailNthAlloc(int n) { allocCountdown.store(n > 0 ? n : 0); }
 void FailNthFileIo(int n) { fileIoCountdown.store(n > 0 ? n : 0); }
+void FailNthFileCreate(int n) { fileCreateCountdown.store(n > 0 ? n : 0); }
 }  // namespace softgdi
 
 namespace wxplatform {
 bool AllocOrFileFaultPending() { return allocCountdown.load() > 0 || fileIoCountdown.load() > 0; }
 bool TakeAllocFault() { return Take(allocCountdown); }
 bool TakeFileIoFault() { return Take(fileIoCountdown); }
+bool TakeFileCreateFault() { return Take(fileCreateCountdown); }
 }  // namespace wxplatform

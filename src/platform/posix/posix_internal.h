@@ -6,4 +6,6 @@ namespace wxplatform {
 bool TakeFileIoFault();
 // True while an armed allocation or file failure has not fired yet.
 bool AllocOrFileFaultPending();
+// True when fault injection says this file creation (GetTempFileNameA, CreateFileA) must fail.
+bool TakeFileCreateFault();
 }  // namespace wxplatform

@@ -3,7 +3,8 @@
 // A file handle is a small heap object holding the descriptor. Live handles are kept in a list
 // that is searched by address before a handle is used, so a stale, foreign or closed handle
 // fails instead of being followed. Offsets are 64-bit throughout: files may exceed 2 and 4 GiB.
-// Sharing modes are not enforced (POSIX has no mandatory share locks).
+// Sharing modes are not enforced (POSIX has no mandatory share locks). Tests read the count of
+// live handles and of seeks through softgdi.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -21,6 +22,7 @@
 
 #include "platform/posix/posix_internal.h"
 #include "platform/win32api.h"
+#include "wendax/softgdi.h"
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets");
 
@@ -37,6 +39,8 @@ struct FileObject {
 
 std::mutex filesLock;
 FileObject* liveFiles = nullptr;
+long liveFileCount = 0;               // guarded by filesLock
+std::atomic<long> seekCount{0};
 
 // True when `handle` is a live file object. Compares addresses only: nothing is dereferenced
 // before it is found. Caller holds filesLock.
@@ -127,6 +131,7 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer)
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName)
 {
     if (path == nullptr || tempFileName == nullptr) return 0;
+    if (wxplatform::TakeFileCreateFault()) return 0;
     // The name is formed aside first: the caller may pass one buffer as `path` and as output.
     char name[MAX_PATH];
     const size_t pathLength = std::strlen(path);
@@ -170,6 +175,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*
                    DWORD flags, HANDLE /*templateFile*/)
 {
     if (name == nullptr || name[0] == '\0') return INVALID_HANDLE_VALUE;
+    if (wxplatform::TakeFileCreateFault()) return INVALID_HANDLE_VALUE;
     const int openFlags = OpenFlags(access, disposition);
     if (openFlags < 0) return INVALID_HANDLE_VALUE;
     // Everything that can fail is prepared before the file is opened, so a failure never leaves a
@@ -199,6 +205,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*
     file->next = liveFiles;
     if (liveFiles) liveFiles->prev = file;
     liveFiles = file;
+    ++liveFileCount;
     return file;
 }
 
@@ -245,6 +252,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD bytes, DWORD* bytesWritt
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method)
 {
+    seekCount.fetch_add(1);
     FileObject* file = Lookup(handle);
     if (file == nullptr) return INVALID_SET_FILE_POINTER;
     // With the high part the distance is one signed 64-bit value; without, the low part alone is signed.
@@ -289,6 +297,7 @@ BOOL CloseHandle(HANDLE handle)
         file = static_cast<FileObject*>(handle);
         (file->prev ? file->prev->next : liveFiles) = file->next;
         if (file->next) file->next->prev = file->prev;
+        --liveFileCount;
     }
     if (file->deletePath) {
         // Only the file this handle opened goes: the name may have been reused meanwhile.
@@ -310,3 +319,15 @@ BOOL DeleteFileA(LPCSTR name)
 }
 
 }  // extern "C"
+
+namespace softgdi {
+
+long FileSeekCount() { return seekCount.load(); }
+
+long LiveFileHandles()
+{
+    std::lock_guard<std::mutex> guard(filesLock);
+    return liveFileCount;
+}
+
+}  // namespace softgdi
