@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, the quantize
-# and the device-output benchmarks (what `make bench` does). Extra arguments go to every benchmark
-# program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
+# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, the quantize,
+# the device-output and the colour-adjustment benchmarks (what `make bench` does). Extra arguments go
+# to every benchmark program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran
+# is left out.
 #
 # Every case runs single-threaded (OpenCV with cv::setNumThreads(1); pixman has one thread), five
 # repetitions of Google Benchmark, and the table takes the medians, in wall time. Google Benchmark's
@@ -56,6 +57,14 @@
 # blends 1920 x 1080 source pixels one to one over the canvas: the memory-bandwidth floor of the
 # work. Columns: flags, ms, output Mpix/s, and the time over the floor's.
 #
+# The colour-adjustment section: bench/tone_bench.cpp (JSON in build/bench/tone_bench.json) times
+# ControlBrightnessContrastLevel, ControlColorBalance, ControlHLS (HLS and HSV) and MonoToneFilter
+# on a 4000 x 3000 noise image at 24 and 48 bits (words 0..16383), each call's GlobalFree included,
+# beside a plain lookup pass over the same bytes into a new buffer (every byte, or every word through
+# a 65536-entry table: the floor of a table-driven adjustment), OpenCV's LUT (24 bits) and OpenCV's
+# cvtColor to HLS or HSV and back (48 bits through floats, the only way OpenCV converts words).
+# Columns: ms, Mpix/s, the time over the floor's, and for HLS and HSV over OpenCV's round trip.
+#
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
 set -euo pipefail
@@ -66,6 +75,7 @@ JSON=$DIR/resample_bench.json
 QUANTIZE_JSON=$DIR/quantize_bench.json
 PILLOW_JSON=$DIR/quantize_pillow.json
 OUTPUT_JSON=$DIR/output_bench.json
+TONE_JSON=$DIR/tone_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -100,7 +110,7 @@ build() {
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
     cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
-        wendax_output_bench
+        wendax_output_bench wendax_tone_bench
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -291,6 +301,60 @@ sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
 }
 
+# Reads the colour-adjustment benchmarks' JSON and prints the table described at the top.
+tone_table() {
+    "$PYTHON" - "$TONE_JSON" "$ROOT/bench" <<'EOF'
+import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
+
+CASES = [("brightness_contrast", "brightness and contrast", None), ("colour_balance", "colour balance", None),
+         ("hls", "HLS", "opencv_hls"), ("hsv", "HSV", "opencv_hsv"), ("monotone", "monotone", None)]
+PEERS = [("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
+         ("opencv_hls", "OpenCV to HLS and back"), ("opencv_hsv", "OpenCV to HSV and back")]
+runs, repetitions = {}, set()
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).removesuffix("/real_time")
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        repetitions.add(b.get("repetitions"))
+
+rows = []
+for bits in (24, 48):
+    group = f"tone_{bits}/"
+    floor = runs.get(group + "floor_lut")
+    for name, label, peer in CASES:
+        r = runs.get(group + "ours_" + name)
+        if r is None:
+            continue
+        if isinstance(r, str):
+            rows.append([f"{bits}-bit {label}", r, "", "", "", ""])
+            continue
+        over_floor = f"{r[0] / floor[0]:.2f}" if isinstance(floor, tuple) else ""
+        p = runs.get(group + peer) if peer else None
+        over_peer = f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) else ""
+        rows.append([f"{bits}-bit {label}", ms(r[0]), mpix(r[1], r[0]), over_floor,
+                     ms(p[0]) if isinstance(p, tuple) else "", over_peer])
+    for name, label in PEERS:
+        p = runs.get(group + name)
+        if p is not None:
+            rows.append([f"{bits}-bit {label}", p if isinstance(p, str) else ms(p[0]),
+                         "" if isinstance(p, str) else mpix(p[1], p[0]), "", "", ""])
+if not rows:
+    sys.exit(0)
+
+print()
+print(f"Colour adjustments, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
+      f"repetitions, one thread, wall time.")
+print()
+show(["case", "ms", "Mpix/s", "/ floor", "OpenCV round trip ms", "/ OpenCV"],
+     [False, True, True, True, True, True], rows)
+sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+EOF
+}
+
 main() {
     install_missing
     build
@@ -307,6 +371,9 @@ main() {
     "$DIR/bench/wendax_output_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$OUTPUT_JSON" --benchmark_out_format=json "$@"
     if [[ -s $OUTPUT_JSON ]]; then output_table || failed=1; fi
+    "$DIR/bench/wendax_tone_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$TONE_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $TONE_JSON ]]; then tone_table || failed=1; fi
     return "$failed"
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "effects/tone/colour_rows.h"
@@ -25,21 +26,38 @@ struct Hsv {
 
 constexpr int32_t kUnit10 = 1024;   // lightness, saturation and value of the 8-bit models: 0..1024
 
-// The hue of channels on one scale whose largest is `max`, `delta` above the least (not 0):
-// red tested first, a negative hue raised by the circle. 0..49151.
-constexpr int32_t HueOf(int32_t blue, int32_t green, int32_t red, int32_t max, int32_t delta)
+// Quotients of the 8-bit models without a divide: n / d truncated toward zero for |n| < 2^23 and
+// d in 1..2048, as (|n| x ceil'(2^40 / d)) >> 40 with the sign put back. With m = floor(2^40 / d)
+// + 1 the error m d - 2^40 lies in 1..d, so |n| times it stays below 2^34 < 2^40 and cannot carry
+// the quotient into the next integer; |n| x m stays below 2^64.
+inline constexpr auto kReciprocal40 = [] {
+    std::array<uint64_t, 2049> table{};
+    for (uint64_t d = 1; d <= 2048; ++d) table[d] = (uint64_t(1) << 40) / d + 1;
+    return table;
+}();
+constexpr int32_t DivSmall(int32_t n, int32_t d)
 {
-    int32_t h;
-    if (red == max)
-        h = ((green - blue) << 13) / delta;
-    else if (green != max)
-        h = ((red - green) << 13) / delta + 32768;
-    else
-        h = ((blue - red) << 13) / delta + 16384;
-    if (h < 0) h += kHueCircle;
-    if (h > kHueCircle) h -= kHueCircle;
+    const uint64_t magnitude = uint64_t(n < 0 ? -int64_t(n) : n);
+    const auto q = int32_t((magnitude * kReciprocal40[size_t(d)]) >> 40);
+    return n < 0 ? -q : q;
+}
+
+// The hue of channels on one scale whose largest is `max`, `delta` above the least (1..1024 for
+// the 8-bit models): red tested first, a negative hue raised by the circle. 0..49151. `divide`
+// is n / d truncated toward zero.
+template <class Divide>
+constexpr int32_t HueOf(int32_t blue, int32_t green, int32_t red, int32_t max, int32_t delta, Divide divide)
+{
+    // Selects rather than branches: which channel is largest is noise to a branch predictor.
+    const bool redMax = red == max, greenMax = !redMax && green == max;
+    const int32_t difference = redMax ? green - blue : greenMax ? blue - red : red - green;
+    const int32_t base = redMax ? 0 : greenMax ? 16384 : 32768;
+    int32_t h = divide(difference << 13, delta) + base;
+    h += h < 0 ? kHueCircle : 0;
+    h -= h > kHueCircle ? kHueCircle : 0;
     return h;
 }
+constexpr int32_t Quotient(int32_t n, int32_t d) { return n / d; }
 
 // HLS of channels already on 0..1024.
 constexpr Hls HlsOfUnit(int32_t blue, int32_t green, int32_t red)
@@ -48,8 +66,8 @@ constexpr Hls HlsOfUnit(int32_t blue, int32_t green, int32_t red)
     const int32_t lightness = (max + min) >> 1;
     if (max == min) return {0, lightness, 0};
     const int32_t delta = max - min;
-    const int32_t saturation = lightness >= 512 ? (delta << 10) / (2048 - max - min) : (delta << 10) / (max + min);
-    return {HueOf(blue, green, red, max, delta), lightness, saturation};
+    const int32_t saturation = DivSmall(delta << 10, lightness >= 512 ? 2048 - max - min : max + min);
+    return {HueOf(blue, green, red, max, delta, DivSmall), lightness, saturation};
 }
 
 // An 8-bit channel on 0..1024: (c << 10) / 255.
@@ -66,28 +84,22 @@ constexpr Hls RgbToHls16(int32_t blue, int32_t green, int32_t red)
     return HlsOfUnit(Unit16(blue), Unit16(green), Unit16(red));
 }
 
-// The channel of hue h between the levels m1 and m2 (0..1024); h is first brought once into
-// 0..49151.
-constexpr int32_t HueToValue8(int32_t m1, int32_t m2, int32_t h)
+// The weight of the upper level at hue h (brought once into 0..49151): rising over 0..8192, full
+// to 24576, falling to 32768, none beyond: min(h, 32768 - h) held to 0..8192.
+constexpr int32_t HueWeight(int32_t h)
 {
-    if (h >= kHueCircle) h -= kHueCircle;
-    else if (h < 0) h += kHueCircle;
-    const int32_t d = m2 - m1;
-    if (h < 8192) return m1 + ((d * h) >> 13);
-    if (h < 24576) return m2;
-    if (h < 32768) return m1 + (((32768 - h) * d) >> 13);
-    return m1;
+    h -= h >= kHueCircle ? kHueCircle : 0;
+    h += h < 0 ? kHueCircle : 0;
+    return std::clamp(std::min(h, 32768 - h), 0, 8192);
 }
+
+// The channel of hue h between the levels m1 <= m2 (0..1024): m1 + ((m2 - m1) x weight) >> 13,
+// which is m2 at full weight and m1 at none.
+constexpr int32_t HueToValue8(int32_t m1, int32_t m2, int32_t h) { return m1 + (((m2 - m1) * HueWeight(h)) >> 13); }
 // Sixteen times the 8-bit value, the sixteenfold difference shifted as a whole (0..16384).
 constexpr int32_t HueToValue16(int32_t m1, int32_t m2, int32_t h)
 {
-    if (h >= kHueCircle) h -= kHueCircle;
-    else if (h < 0) h += kHueCircle;
-    const int32_t d = 16 * (m2 - m1);
-    if (h < 8192) return 16 * m1 + ((d * h) >> 13);
-    if (h < 24576) return 16 * m2;
-    if (h < 32768) return 16 * m1 + (((32768 - h) * d) >> 13);
-    return 16 * m1;
+    return 16 * m1 + ((16 * (m2 - m1) * HueWeight(h)) >> 13);
 }
 
 // The levels m1 (low) and m2 (high) of lightness l and saturation s, both clamped to 0..1024.
@@ -133,7 +145,7 @@ constexpr Hsv RgbToHsv8(int32_t blue, int32_t green, int32_t red)
     const int32_t max = std::max({b, g, r}), min = std::min({b, g, r});
     if (max == min) return {0, 0, max};
     const int32_t delta = max - min;
-    return {HueOf(b, g, r, max, delta), (delta << 10) / max, max};
+    return {HueOf(b, g, r, max, delta, DivSmall), DivSmall(delta << 10, max), max};
 }
 
 // On the words as they are. Words below 0 can leave a largest word of 0 above a negative one:
@@ -143,7 +155,7 @@ constexpr Hsv RgbToHsv16(int32_t blue, int32_t green, int32_t red)
     const int32_t max = std::max({blue, green, red}), min = std::min({blue, green, red});
     if (max == min) return {0, 0, max};
     const int32_t delta = max - min;
-    return {HueOf(blue, green, red, max, delta), max == 0 ? 0 : (MaxValue14 * delta) / max, max};
+    return {HueOf(blue, green, red, max, delta, Quotient), max == 0 ? 0 : (MaxValue14 * delta) / max, max};
 }
 
 // HSV back to channels on the model's scale (1024, or 16383 for the 14-bit form), `scaled`
@@ -161,15 +173,10 @@ constexpr Bgr HsvToChannels(int32_t hue, int64_t saturation, int64_t value, Scal
     const int64_t p = scaled.Level(kFull - saturation, value);
     const int64_t q = scaled.Level(kFull - (f * saturation) / kHueCircle, value);
     const int64_t t = scaled.Level(kFull - ((kHueCircle - f) * saturation) / kHueCircle, value);
-    int64_t r, g, b;
-    switch (sector) {
-    case 0: r = value, g = t, b = p; break;
-    case 1: r = q, g = value, b = p; break;
-    case 2: r = p, g = value, b = t; break;
-    case 3: r = p, g = q, b = value; break;
-    case 4: r = t, g = p, b = value; break;
-    default: r = value, g = p, b = q; break;
-    }
+    // By sector, red, green and blue are each one of V, p, q, t (indices 0..3).
+    constexpr uint8_t kPick[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+    const int64_t level[4] = {value, p, q, t};
+    const int64_t r = level[kPick[sector][0]], g = level[kPick[sector][1]], b = level[kPick[sector][2]];
     return {scaled(b), scaled(g), scaled(r)};
 }
 
