@@ -410,6 +410,36 @@ WX_PUBLIC HGLOBAL WXAPI MosaicFilter(const void* dib, int cell, const RECT* rect
  * image too small to be reduced (a reduced extent not below W x H in both axes). */
 WX_PUBLIC HGLOBAL WXAPI Diffusion(const void* dib, int level, const RECT* rect, ProgressCallback progress);
 
+/* ---- colour adjustments --------------------------------------------------------------------- */
+
+/* Each works on `rect` (null = the whole image; cut to the image, -4 when nothing is left) and
+ * returns a new DIB of the rectangle's size at max(24, source) bits without a colour table:
+ * palette and 5-5-5 sources give 24 bits of the colours they show, and 32- and 64-bit sources keep
+ * their alpha. `progress` (optional) gets (rows done, rows) after each output row; 0 cancels (-5).
+ * -7 for a compressed DIB, -4 for a bit count other than 1, 4, 8, 16, 24, 32, 48 or 64. */
+
+/* 1003: `brightness` (8-bit levels; x 64 on 48- and 64-bit words) added, then `contrast` (percent:
+ * 100 thresholds, -100 gives every channel the mean) around the alpha-weighted mean luminance of
+ * the whole image after the brightness shift. */
+WX_PUBLIC HGLOBAL WXAPI ControlBrightnessContrastLevel(const void* dib, int brightness, int contrast, const RECT* rect,
+                                                       ProgressCallback progress);
+
+/* 1004: `model` 1: hue turned by `hue` (tenths of a degree), `second` and `third` added to
+ * saturation and value in percent of full scale (HSV); any other model: hue turned, `second`
+ * lightening (above 0) or darkening and `third` scaling the saturation, both in percent (HLS). */
+WX_PUBLIC HGLOBAL WXAPI ControlHLS(const void* dib, int model, int hue, int second, int third, const RECT* rect,
+                                   ProgressCallback progress);
+
+/* 1007: every pixel the colour of `hue` (tenths of a degree) and `saturation` (percent; 150 is
+ * full, 0 grey) at its own lightness. */
+WX_PUBLIC HGLOBAL WXAPI MonoToneFilter(const void* dib, int hue, int saturation, const RECT* rect,
+                                       ProgressCallback progress);
+
+/* 1020: `blue`, `green` and `red` (8-bit levels; x 64 on 48- and 64-bit words) added to their
+ * channels, each clamped to 0..255 or, on words, -32768..32767. A compressed DIB is -4 here. */
+WX_PUBLIC HGLOBAL WXAPI ControlColorBalance(const void* dib, int blue, int green, int red, const RECT* rect,
+                                            ProgressCallback progress);
+
 #if defined(__cplusplus)
 }
 #endif

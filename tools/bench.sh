@@ -2,6 +2,9 @@
 # bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, the quantize,
 # the device-output and the container benchmarks (what `make bench` does). Extra arguments go to every benchmark
 # program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
+# the device-output and the colour-adjustment benchmarks (what `make bench` does). Extra arguments go
+# to every benchmark program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran
+# is left out.
 #
 # Every case runs single-threaded (OpenCV with cv::setNumThreads(1); pixman has one thread), five
 # repetitions of Google Benchmark, and the table takes the medians, in wall time. Google Benchmark's
@@ -68,6 +71,13 @@
 # reads it back row by row with ReadLines; beside them a plain sequential write and read of a file of
 # the same size in chunks of one tile (POSIX write and read). Columns: ms, MB/s, the time over the
 # plain file's; then the peak resident memory of each container case beside the budget's bytes.
+# The colour-adjustment section: bench/tone_bench.cpp (JSON in build/bench/tone_bench.json) times
+# ControlBrightnessContrastLevel, ControlColorBalance, ControlHLS (HLS and HSV) and MonoToneFilter
+# on a 4000 x 3000 noise image at 24 and 48 bits (words 0..16383), each call's GlobalFree included,
+# beside a plain lookup pass over the same bytes into a new buffer (every byte, or every word through
+# a 65536-entry table: the floor of a table-driven adjustment), OpenCV's LUT (24 bits) and OpenCV's
+# cvtColor to HLS or HSV and back (48 bits through floats, the only way OpenCV converts words).
+# Columns: ms, Mpix/s, the time over the floor's, and for HLS and HSV over OpenCV's round trip.
 #
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
@@ -81,6 +91,7 @@ PILLOW_JSON=$DIR/quantize_pillow.json
 OUTPUT_JSON=$DIR/output_bench.json
 EFFECTS_JSON=$DIR/effects_bench.json
 CONTAINER_JSON=$DIR/container_bench.json
+TONE_JSON=$DIR/tone_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -115,7 +126,7 @@ build() {
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
     cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
-        wendax_output_bench wendax_effects_bench wendax_container_bench
+        wendax_output_bench wendax_effects_bench wendax_container_bench wendax_tone_bench
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -314,11 +325,19 @@ EOF
 # Reads the effects benchmarks' JSON and prints the effects table described at the top.
 effects_table() {
     "$PYTHON" - "$EFFECTS_JSON" "$ROOT/bench" <<'EOF'
+# Reads the colour-adjustment benchmarks' JSON and prints the table described at the top.
+tone_table() {
+    "$PYTHON" - "$TONE_JSON" "$ROOT/bench" <<'EOF'
 import json, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
 from tables import TO_MS, ms, mpix, show
 
 runs, order, repetitions = {}, [], set()   # "group/side/arg" -> (ms, pixels) or an error message
+CASES = [("brightness_contrast", "brightness and contrast", None), ("colour_balance", "colour balance", None),
+         ("hls", "HLS", "opencv_hls"), ("hsv", "HSV", "opencv_hsv"), ("monotone", "monotone", None)]
+PEERS = [("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
+         ("opencv_hls", "OpenCV to HLS and back"), ("opencv_hsv", "OpenCV to HSV and back")]
+runs, repetitions = {}, set()
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     name = b.get("run_name", b["name"]).removesuffix("/real_time")
     if b.get("error_occurred"):
@@ -355,6 +374,36 @@ print()
 print(f"Effects: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
 print()
 show(["case", "ours ms", "OpenCV ms", "ours / OpenCV", "our Mpix/s", "ours / memcpy"],
+
+rows = []
+for bits in (24, 48):
+    group = f"tone_{bits}/"
+    floor = runs.get(group + "floor_lut")
+    for name, label, peer in CASES:
+        r = runs.get(group + "ours_" + name)
+        if r is None:
+            continue
+        if isinstance(r, str):
+            rows.append([f"{bits}-bit {label}", r, "", "", "", ""])
+            continue
+        over_floor = f"{r[0] / floor[0]:.2f}" if isinstance(floor, tuple) else ""
+        p = runs.get(group + peer) if peer else None
+        over_peer = f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) else ""
+        rows.append([f"{bits}-bit {label}", ms(r[0]), mpix(r[1], r[0]), over_floor,
+                     ms(p[0]) if isinstance(p, tuple) else "", over_peer])
+    for name, label in PEERS:
+        p = runs.get(group + name)
+        if p is not None:
+            rows.append([f"{bits}-bit {label}", p if isinstance(p, str) else ms(p[0]),
+                         "" if isinstance(p, str) else mpix(p[1], p[0]), "", "", ""])
+if not rows:
+    sys.exit(0)
+
+print()
+print(f"Colour adjustments, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
+      f"repetitions, one thread, wall time.")
+print()
+show(["case", "ms", "Mpix/s", "/ floor", "OpenCV round trip ms", "/ OpenCV"],
      [False, True, True, True, True, True], rows)
 sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
@@ -432,6 +481,9 @@ main() {
     "$DIR/bench/wendax_container_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$CONTAINER_JSON" --benchmark_out_format=json "$@"
     if [[ -s $CONTAINER_JSON ]]; then container_table || failed=1; fi
+    "$DIR/bench/wendax_tone_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$TONE_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $TONE_JSON ]]; then tone_table || failed=1; fi
     return "$failed"
 }
 

@@ -1,0 +1,42 @@
+// brightness_contrast.h: ControlBrightnessContrastLevel's worker, its table builders and kernels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dib/dib_info.h"
+#include "wendax.h"
+
+namespace wx::effects {
+
+// One lookup table per call, built from the whole source image: brightness (8-bit levels, x 64
+// in the 14-bit form) added and clamped, then contrast (percent) stretched or compressed around
+// the alpha-weighted mean luminance m of the brightness-shifted image. The 8-bit table has 256
+// entries in 0..255; the 14-bit-form one 65536 entries indexed by word + 32768, in
+// -32768..32767. Null with -1 when a table cannot be allocated (or the bit count has no
+// luminance histogram).
+std::unique_ptr<int32_t[]> BuildBrightnessContrastTable8(const DibInfo& src, int32_t brightness, int32_t contrast);
+std::unique_ptr<int32_t[]> BuildBrightnessContrastTable16(const DibInfo& src, int32_t brightness, int32_t contrast);
+
+// The contrast curves alone, on tables that start as the identity (8-bit: entry i = i; 16-bit:
+// entry i = i - 32768), for a mean level m.
+void BuildContrastTable8(int32_t* table, int32_t contrast, int32_t mean);
+void BuildContrastTable16(int32_t* table, int32_t contrast, int32_t mean);
+
+// The standard worker of the effects: the unlocked output of max(24, source) bits, or 0.
+HGLOBAL BrightnessContrastDib(const void* dib, int32_t brightness, int32_t contrast, const RECT& work,
+                              ProgressCallback progress);
+
+// Each kernel builds its table from the whole source, then maps the work rectangle; false with
+// -1 (no table) or -5 (cancel).
+using BrightnessContrastKernel = bool (*)(const DibInfo& src, int32_t brightness, int32_t contrast, const RECT& work,
+                                          const DibInfo& out, ProgressCallback progress);
+bool BrightnessContrastSubByte(const DibInfo&, int32_t, int32_t, const RECT&, const DibInfo&, ProgressCallback);
+bool BrightnessContrast8(const DibInfo&, int32_t, int32_t, const RECT&, const DibInfo&, ProgressCallback);
+bool BrightnessContrast555(const DibInfo&, int32_t, int32_t, const RECT&, const DibInfo&, ProgressCallback);
+bool BrightnessContrast24(const DibInfo&, int32_t, int32_t, const RECT&, const DibInfo&, ProgressCallback);
+bool BrightnessContrast32(const DibInfo&, int32_t, int32_t, const RECT&, const DibInfo&, ProgressCallback);
+bool BrightnessContrast48(const DibInfo&, int32_t, int32_t, const RECT&, const DibInfo&, ProgressCallback);
+bool BrightnessContrast64(const DibInfo&, int32_t, int32_t, const RECT&, const DibInfo&, ProgressCallback);
+
+}  // namespace wx::effects
