@@ -20,20 +20,32 @@ struct Cmyk {
     int64_t c, m, y, k;
 };
 
-// 8-bit channels: the rescale factor (255 << 12) / (255 - k) is Q12.
+// The two Q12 factors of the 8-bit conversions by k, so that no pixel divides: the rescale
+// (255 << 12) / (255 - k) (k = 255 unused) and its way back ((255 - k) << 12) / 255.
+struct Factors8 {
+    int32_t rescale[256], back[256];
+};
+constexpr Factors8 kFactors8 = [] {
+    Factors8 f{};
+    for (int32_t k = 0; k < 255; ++k) f.rescale[k] = (255 << 12) / (255 - k);
+    for (int32_t k = 0; k < 256; ++k) f.back[k] = ((255 - k) << 12) / 255;
+    return f;
+}();
+
+// 8-bit channels, k = min(c, m, y) of c = 255 - R, m = 255 - G, y = 255 - B.
 Cmyk RgbToCmyk8(int32_t blue, int32_t green, int32_t red)
 {
     const int32_t c = 255 - red, m = 255 - green, y = 255 - blue;
     const int32_t k = std::min({c, m, y});
     if (k == 255) return {255, 255, 255, 255};
-    const int32_t f = (255 << 12) / (255 - k);
+    const int32_t f = kFactors8.rescale[k];
     return {((c - k) * f) >> 12, ((m - k) * f) >> 12, ((y - k) * f) >> 12, k};
 }
 
-// The factor ((255 - k) << 12) / 255 is Q12; each channel clamped to 0..255.
+// Each channel clamped to 0..255; k is a table entry's complement, 0..255.
 void CmykToRgb8(const Cmyk& p, int64_t k, uint8_t* bgr)
 {
-    const int64_t f = ((255 - k) * 4096) / 255;
+    const int64_t f = kFactors8.back[k];
     bgr[0] = Clamp8(255 - ((p.y * f) >> 12) - k);
     bgr[1] = Clamp8(255 - ((p.m * f) >> 12) - k);
     bgr[2] = Clamp8(255 - ((p.c * f) >> 12) - k);
