@@ -303,6 +303,90 @@ WX_PUBLIC BOOL WXAPI SetMaskInfo(HGLOBAL mask, const void* maskDib, COLORREF col
  * freed, the handle itself when freeing fails, 0 with -4 for a handle that cannot be locked. */
 WX_PUBLIC HGLOBAL WXAPI DeleteMaskHandle(HGLOBAL mask);
 
+/* ---- tone curves, channel tables and levels ------------------------------------------------ */
+
+/* The effects below read a DIB of 1, 4, 8, 16 (5-5-5), 24, 32, 48 or 64 bits (the 14-bit form) and
+ * return a new DIB of the rectangle `rect` (null = the whole image, cut to it) at max(24, source)
+ * bits unless they say otherwise; -4 for a bad pointer or a rectangle outside the image, -7 for a
+ * compressed DIB, -1 out of memory, -5 when `progress` (called after each output row) stops them.
+ *
+ * A channel table maps one channel's levels: 256 entries (entry v for level v) for DIBs up to 32
+ * bits, 65536 entries (entry w + 32768 for the signed word w) for 48- and 64-bit DIBs. The pixel
+ * takes the low byte (8-bit channels) or the low 16 bits (words) of its entry, unclamped. Tables
+ * come in threes: blue, green, red. Alpha is copied. */
+
+/* A control point of a tone curve: input level x, output level y. The points of a curve are at
+ * least two, their x strictly increasing and inside the table's range (0..255, or -32768..32767
+ * for 48- and 64-bit DIBs), else the call is refused with -4. Two points give the straight line
+ * through them; more give an integer cubic spline through them (an inner point may come out one
+ * level low). Entries before the first point take its y, from the last point on the last y. */
+typedef struct ToneCurvePoint {
+    int x;
+    int y;
+} ToneCurvePoint;
+
+/* The line through (x0, y0) and (x1, y1), extended over the whole range of the table; x0 != x1. */
+typedef struct LinearSegment {
+    int x0;
+    int y0;
+    int x1;
+    int y1;
+} LinearSegment;
+
+/* 1000: a new global block of 256 ints, the 8-bit tone table through `count` points (clamped to
+ * 0..255); the caller frees it. It leaves the error code as it is unless it fails: -4 for a point
+ * list refused as above, -1 out of memory. */
+WX_PUBLIC HGLOBAL WXAPI GetToneCurve(const ToneCurvePoint* points, int count);
+
+/* 1018: each channel through its own tone curve (blue, green, red points and their counts). */
+WX_PUBLIC HGLOBAL WXAPI ControlRGBTone(const void* dib, const ToneCurvePoint* blue, const ToneCurvePoint* green,
+                                       const ToneCurvePoint* red, int blueCount, int greenCount, int redCount,
+                                       const RECT* rect, ProgressCallback progress);
+
+/* 1036: each channel through the caller's table, of the size the DIB's bit count asks for. */
+WX_PUBLIC HGLOBAL WXAPI ControlRGBTone2(const void* dib, const int* blue, const int* green, const int* red,
+                                        const RECT* rect, ProgressCallback progress);
+
+/* 1035: each channel through its line, clamped to 0..255 (or -32768..32767). -4 also for a
+ * segment pointer without 16 readable bytes or a segment with x0 == x1. */
+WX_PUBLIC HGLOBAL WXAPI ControlRGBLinear(const void* dib, const LinearSegment* blue, const LinearSegment* green,
+                                         const LinearSegment* red, const RECT* rect, ProgressCallback progress);
+
+/* 1006: out = in^(1 / gamma) on each channel's range: `gammas` holds one gamma for all three
+ * channels, or with `count` 3 one each for blue, green and red. Gamma 0 makes every channel 0.
+ * 48- and 64-bit DIBs take the range 0..16383 widened to the smallest and largest colour word of
+ * the whole image. */
+WX_PUBLIC HGLOBAL WXAPI GammaCorrect(const void* dib, const double* gammas, int count, const RECT* rect,
+                                     ProgressCallback progress);
+
+/* 1040: the same on the whole DIB in place (for 1, 4 and 8 bits: its colour table); 1 or 0, and on
+ * failure the DIB is unchanged. */
+WX_PUBLIC BOOL WXAPI GammaCorrectDirect(void* dib, const double* gammas, int count);
+
+/* 1011: the black of each pixel (k = full scale - its brightest channel) through the tone curve of
+ * `count` points, with cyan, magenta and yellow kept in proportion; count 0 copies the rectangle,
+ * count 1 round-trips it through CMYK unchanged in k. -4 for a negative count or points without
+ * count x 8 readable bytes. Alpha is copied. */
+WX_PUBLIC HGLOBAL WXAPI ControlKLevel(const void* dib, const ToneCurvePoint* points, int count, const RECT* rect,
+                                      ProgressCallback progress);
+
+/* 1021: the negative of the rectangle in the source's own bit count: 255 - c for 8-bit channels,
+ * 16383 - w for words, alpha copied; 1-, 4- and 8-bit DIBs keep their indices and get the
+ * inverted colour table. */
+WX_PUBLIC HGLOBAL WXAPI ReverseImageColor(const void* dib, const RECT* rect, ProgressCallback progress);
+
+/* 1032: an 8-bit grey DIB (else -7) inverted by index (255 - index), the colour table kept. */
+WX_PUBLIC HGLOBAL WXAPI ReverseGrayscale(const void* dib, const RECT* rect, ProgressCallback progress);
+
+/* 1025: counts the whole DIB by level into new global blocks of doubles that the caller frees:
+ * luminance (306 R + 601 G + 117 B) >> 10, blue, green, red and alpha; 256 bins, or 65536 for 48
+ * and 64 bits (bin w + 32768). In 32- and 64-bit DIBs each pixel's colour and luminance counts weigh
+ * its alpha (a 64-bit alpha held to 0..16383 first) and the alpha table counts pixels; otherwise
+ * the alpha table stays zero. A null pointer skips its table. 1 or 0, and on failure every given
+ * pointer holds 0. */
+WX_PUBLIC BOOL WXAPI GetHistogram(const void* dib, HGLOBAL* luminance, HGLOBAL* blue, HGLOBAL* green,
+                                  HGLOBAL* red, HGLOBAL* alpha);
+
 /* ---- print job ----------------------------------------------------------------------------- */
 
 /* A page is printed band by band: SetPrinterInfo (or the host) describes the printer, BeginPrint

@@ -78,6 +78,13 @@
 # a 65536-entry table: the floor of a table-driven adjustment), OpenCV's LUT (24 bits) and OpenCV's
 # cvtColor to HLS or HSV and back (48 bits through floats, the only way OpenCV converts words).
 # Columns: ms, Mpix/s, the time over the floor's, and for HLS and HSV over OpenCV's round trip.
+# The tone section: bench/curves_bench.cpp (JSON in build/bench/curves_bench.json) times the
+# table-driven adjustments (ControlRGBTone through a four-point curve, ControlRGBTone2, ControlRGBLinear,
+# GammaCorrect, ReverseImageColor, ControlKLevel) and GetHistogram on a 4000 x 3000 noise DIB of 24
+# and of 48 bits (words held to 0..16383), one call per iteration with its GlobalFree, beside a plain
+# lookup-table pass over the same bytes into a new buffer (the floor of the adjustments), a plain read
+# of the bytes (the floor of the histogram) and, at 24 bits, OpenCV's cv::LUT. Columns: case, ms,
+# Mpix/s, the time over its floor's, and over cv::LUT's.
 #
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
@@ -92,6 +99,7 @@ OUTPUT_JSON=$DIR/output_bench.json
 EFFECTS_JSON=$DIR/effects_bench.json
 CONTAINER_JSON=$DIR/container_bench.json
 TONE_JSON=$DIR/tone_bench.json
+CURVES_JSON=$DIR/curves_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -126,7 +134,7 @@ build() {
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
     cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
-        wendax_output_bench wendax_effects_bench wendax_container_bench wendax_tone_bench
+        wendax_output_bench wendax_effects_bench wendax_container_bench wendax_tone_bench wendax_curves_bench
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -328,6 +336,9 @@ effects_table() {
 # Reads the colour-adjustment benchmarks' JSON and prints the table described at the top.
 tone_table() {
     "$PYTHON" - "$TONE_JSON" "$ROOT/bench" <<'EOF'
+# Reads the tone benchmarks' JSON and prints the tone table described at the top.
+curves_table() {
+    "$PYTHON" - "$CURVES_JSON" "$ROOT/bench" <<'EOF'
 import json, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
 from tables import TO_MS, ms, mpix, show
@@ -337,6 +348,11 @@ CASES = [("brightness_contrast", "brightness and contrast", None), ("colour_bala
          ("hls", "HLS", "opencv_hls"), ("hsv", "HSV", "opencv_hsv"), ("monotone", "monotone", None)]
 PEERS = [("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
          ("opencv_hls", "OpenCV to HLS and back"), ("opencv_hsv", "OpenCV to HSV and back")]
+CASES = [("ours_tone", "ControlRGBTone (4-point curve)"), ("ours_tone2", "ControlRGBTone2 (tables)"),
+         ("ours_linear", "ControlRGBLinear"), ("ours_gamma", "GammaCorrect"),
+         ("ours_reverse", "ReverseImageColor"), ("ours_klevel", "ControlKLevel (4-point curve)"),
+         ("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
+         ("ours_histogram", "GetHistogram"), ("floor_read", "plain read (histogram floor)")]
 runs, repetitions = {}, set()
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     name = b.get("run_name", b["name"]).removesuffix("/real_time")
@@ -396,6 +412,21 @@ for bits in (24, 48):
         if p is not None:
             rows.append([f"{bits}-bit {label}", p if isinstance(p, str) else ms(p[0]),
                          "" if isinstance(p, str) else mpix(p[1], p[0]), "", "", ""])
+
+rows = []
+for bits in ("24", "48"):
+    for case, label in CASES:
+        r = runs.get(f"{bits}/{case}")
+        if r is None:
+            continue
+        if isinstance(r, str):
+            rows.append([f"{bits}-bit {label}", r, "", "", ""])
+            continue
+        floor = runs.get(f"{bits}/floor_read" if case == "ours_histogram" else f"{bits}/floor_lut")
+        peer = runs.get(f"{bits}/opencv_lut")
+        over = lambda p: f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) and case.startswith("ours") else ""
+        rows.append([f"{bits}-bit {label}", ms(r[0]), mpix(r[1], r[0]), over(floor),
+                     over(peer) if case != "ours_histogram" else ""])
 if not rows:
     sys.exit(0)
 
@@ -459,6 +490,14 @@ sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
 }
 
+print(f"Tone adjustments and histogram, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
+      "repetitions, one thread, wall time.")
+print()
+show(["case", "ms", "Mpix/s", "/ floor", "/ OpenCV LUT"], [False, True, True, True, True], rows)
+sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+EOF
+}
+
 main() {
     install_missing
     build
@@ -484,6 +523,9 @@ main() {
     "$DIR/bench/wendax_tone_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$TONE_JSON" --benchmark_out_format=json "$@"
     if [[ -s $TONE_JSON ]]; then tone_table || failed=1; fi
+    "$DIR/bench/wendax_curves_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$CURVES_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $CURVES_JSON ]]; then curves_table || failed=1; fi
     return "$failed"
 }
 
