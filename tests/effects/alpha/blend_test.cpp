@@ -28,7 +28,7 @@ TestDib Pixels(int bitCount, bool isA, int width = 3)
     const bool wide = bitCount >= 48;
     std::vector<int> pixel = isA ? (wide ? std::vector<int>{12000, 6000, 3000, 1000} : std::vector<int>{200, 100, 50, 20})
                                  : (wide ? std::vector<int>{600, 1200, 1800, 2400} : std::vector<int>{10, 20, 30, 40});
-    pixel.resize(bitCount == 16 ? 1 : size_t(Channels(bitCount)));   // 16 bits: one 5-5-5 word
+    pixel.resize(bitCount <= 16 ? 1 : size_t(Channels(bitCount)));   // one index or 5-5-5 word
     TestDib dib(bitCount, width, 1);
     PutValues(dib, bitCount, 0, Repeat(pixel, width));
     return dib;

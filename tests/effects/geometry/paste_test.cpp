@@ -20,17 +20,17 @@ TEST_F(PasteTest, AlignmentOffsets)
 {
     struct Case {
         int align;
-        LONG x, y;
+        int x, y;
     };
     const Case cases[] = {{0x22, 1, 2}, {0x44, 3, 5}, {0, 0, 0},    {0x11, 0, 0},
                           {0x55, 0, 0}, {0x50, 0, 0}, {0x60, 1, 0}, {0x0C, 0, 5}};
     for (const Case& c : cases) {
         const POINT at = effects::CalcPasteOffset(7, 5, SIZE{10, 10}, c.align);
-        EXPECT_EQ(std::pair(at.x, at.y), std::pair(c.x, c.y)) << std::hex << c.align;
+        EXPECT_EQ(std::pair(int(at.x), int(at.y)), std::pair(int(c.x), int(c.y))) << std::hex << c.align;
     }
     // Halves truncate towards zero: 8 on 5 centred is (5 - 8) / 2 = -1.
     const POINT centred = effects::CalcPasteOffset(8, 8, SIZE{5, 5}, 0x22);
-    EXPECT_EQ(std::pair(centred.x, centred.y), std::pair(LONG(-1), LONG(-1)));
+    EXPECT_EQ(std::pair(int(centred.x), int(centred.y)), std::pair(-1, -1));
 }
 
 // An 8-bit 7 x 5 image of index 1 + x + 10y at the bottom right (0x44) of a 10 x 10 canvas: rows 5

@@ -53,8 +53,8 @@ TEST_F(RotateTest, SizesAndQ14CosinesOfTheWorkedExamples)
         EXPECT_EQ(params.background, 0u);
         SIZE reported{-1, -1};
         EXPECT_EQ(GetRotateDibSize(dib.dib(), c.angle, &reported), TRUE) << c.angle;
-        EXPECT_EQ(std::pair(reported.cx, reported.cy), std::pair(size.cx, size.cy));
-        EXPECT_EQ(std::pair(size.cx, size.cy), std::pair(c.cx, c.cy)) << c.angle;
+        EXPECT_EQ(std::pair(int(reported.cx), int(reported.cy)), std::pair(int(size.cx), int(size.cy)));
+        EXPECT_EQ(std::pair(int(size.cx), int(size.cy)), std::pair(int(c.cx), int(c.cy))) << c.angle;
     }
 }
 
@@ -73,11 +73,11 @@ TEST_F(RotateTest, SizeRefusals)
     TestDib wide(1, 65536, 1);
     EXPECT_EQ(GetRotateDibSize(wide.dib(), 4500, &size), FALSE);
     EXPECT_EQ(GetWXErrorCode(), -4);
-    EXPECT_EQ(std::pair(size.cx, size.cy), std::pair(0, 0));
+    EXPECT_EQ(std::pair(int(size.cx), int(size.cy)), std::pair(0, 0));
     EXPECT_EQ(RotateDib(wide.dib(), 4500, 0, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetWXErrorCode(), -4);
     EXPECT_EQ(GetRotateDibSize(wide.dib(), 9000, &size), TRUE);
-    EXPECT_EQ(std::pair(size.cx, size.cy), std::pair(1, 65536));
+    EXPECT_EQ(std::pair(int(size.cx), int(size.cy)), std::pair(1, 65536));
 }
 
 // The value of pixel (x, y) of a 4 x 3 test image, distinct per pixel within the form's range.
