@@ -97,10 +97,12 @@ bool Blend64Into64(const DibInfo& a, const DibInfo& b, const DibInfo& m, uint32_
 { return MixRows<8, 8, 4>(a, b, m, f, p); }
 
 constexpr PairLoop kInto24[] = {{24, MixRows<3, 3, 3>}, {48, MixRows<3, 6, 3>}};
-constexpr PairLoop kInto32[] = {{24, MixRows<4, 3, 3>}, {32, MixRows<4, 4, 4>}, {48, MixRows<4, 6, 3>}, {64, MixRows<4, 8, 4>}};
+constexpr PairLoop kInto32[] = {
+    {24, MixRows<4, 3, 3>}, {32, MixRows<4, 4, 4>}, {48, MixRows<4, 6, 3>}, {64, MixRows<4, 8, 4>}};
 constexpr PairLoop kInto48[] = {{24, MixRows<6, 3, 3>}, {48, MixRows<6, 6, 3>}};
 // The 48-bit loops stepping through A by its own 8 bytes: blue, green and red mixed, alpha kept.
-constexpr PairLoop kInto64[] = {{24, MixRows<8, 3, 3>}, {32, Blend32Into64}, {48, MixRows<8, 6, 3>}, {64, Blend64Into64}};
+constexpr PairLoop kInto64[] = {
+    {24, MixRows<8, 3, 3>}, {32, Blend32Into64}, {48, MixRows<8, 6, 3>}, {64, Blend64Into64}};
 
 bool BlendInto24(const DibInfo& a, const DibInfo& b, const DibInfo& m, uint32_t f, ProgressCallback p)
 { return RunPair(kInto24, a, b, m, f, p); }

@@ -65,8 +65,10 @@ void RemoveAlphaRows(const DibInfo& src, const DibInfo& out, COLORREF background
     }
 }
 
-void RemoveAlpha32(const DibInfo& s, const DibInfo& o, COLORREF bg, const RECT& r) { RemoveAlphaRows<false>(s, o, bg, r); }
-void RemoveAlpha64(const DibInfo& s, const DibInfo& o, COLORREF bg, const RECT& r) { RemoveAlphaRows<true>(s, o, bg, r); }
+void RemoveAlpha32(const DibInfo& s, const DibInfo& o, COLORREF bg, const RECT& r)
+{ RemoveAlphaRows<false>(s, o, bg, r); }
+void RemoveAlpha64(const DibInfo& s, const DibInfo& o, COLORREF bg, const RECT& r)
+{ RemoveAlphaRows<true>(s, o, bg, r); }
 
 }  // namespace
 
@@ -98,9 +100,15 @@ void RemoveAlphaInPlace(void* dib, COLORREF background)
     DibInfo info;
     GetDibInfo(dib, &info);
     if (info.bitCount != 32 && info.bitCount != 64) return;
-    if (info.compression != BI_RGB) return frame::SetCode(Err::UnsupportedFormat);
+    if (info.compression != BI_RGB) {
+        frame::SetCode(Err::UnsupportedFormat);
+        return;
+    }
     // Top-down rows lie outside the model: refused rather than relabelled without being converted.
-    if (info.height < 0) return frame::SetCode(Err::BadArgument);
+    if (info.height < 0) {
+        frame::SetCode(Err::BadArgument);
+        return;
+    }
     const bool wide = info.bitCount == 64;
     const int32_t newBits = wide ? 48 : 24, inBytes = wide ? 8 : 4, outBytes = wide ? 6 : 3;
     const auto newStride = int32_t(RowStride(newBits, info.width));

@@ -108,8 +108,14 @@ POINT CalcPasteOffset(int32_t width, int32_t height, SIZE canvas, int32_t align)
 {
     // Both extents are positive, so each difference fits 32 bits; the halves truncate towards zero.
     const int32_t dx = canvas.cx - width, dy = canvas.cy - height;
-    const int32_t ox = (align & kPasteHorizontalCentre) ? dx / 2 : (align & kPasteLeft) ? 0 : (align & kPasteRight) ? dx : 0;
-    const int32_t oy = (align & kPasteVerticalCentre) ? dy / 2 : (align & kPasteTop) ? 0 : (align & kPasteBottom) ? dy : 0;
+    const int32_t ox = (align & kPasteHorizontalCentre) ? dx / 2
+                       : (align & kPasteLeft)           ? 0
+                       : (align & kPasteRight)          ? dx
+                                                        : 0;
+    const int32_t oy = (align & kPasteVerticalCentre) ? dy / 2
+                       : (align & kPasteTop)          ? 0
+                       : (align & kPasteBottom)       ? dy
+                                                      : 0;
     return POINT{ox, oy};
 }
 

@@ -30,7 +30,10 @@ struct IndexedReader : px::TableReader {
 
 // The bounds of the inside test; a top-down DIB (negative height) has no sample inside.
 struct Bounds {
-    explicit Bounds(const DibInfo& src) : width(uint32_t(std::max(src.width, 0))), height(uint32_t(std::max(src.height, 0))) {}
+    explicit Bounds(const DibInfo& src)
+        : width(uint32_t(std::max(src.width, 0))), height(uint32_t(std::max(src.height, 0)))
+    {
+    }
     bool Inside(int32_t u, int32_t v) const { return uint32_t(u) < width && uint32_t(v) < height; }
     uint32_t width, height;
 };
@@ -66,8 +69,9 @@ struct ColourSamples {
     template <class Acc>
     static int32_t Limit(int c, Acc v)
     {
-        if constexpr (kWide) return int32_t(c == 3 ? std::clamp<Acc>(v, MinValue14, MaxValue14) : std::clamp<Acc>(v, MinIndex16, MaxIndex16));
-        else return int32_t(std::clamp<Acc>(v, MinValue8, MaxValue8));
+        if constexpr (!kWide) return int32_t(std::clamp<Acc>(v, MinValue8, MaxValue8));
+        else if (c == 3) return int32_t(std::clamp<Acc>(v, MinValue14, MaxValue14));
+        else return int32_t(std::clamp<Acc>(v, MinIndex16, MaxIndex16));
     }
     Reader reader;
     Bounds bounds;
@@ -79,7 +83,10 @@ struct GraySamples {
     static constexpr int kChannels = 1;
     static constexpr bool kWide = false;
     static constexpr int kOutBytes = 1;
-    GraySamples(const DibInfo& src, const RotateParams& params) : bounds(src), info(src), fill(BackgroundIndex(src, params.background)) {}
+    GraySamples(const DibInfo& src, const RotateParams& params)
+        : bounds(src), info(src), fill(BackgroundIndex(src, params.background))
+    {
+    }
     void Sample(int32_t u, int32_t v, int32_t* out) const { out[0] = bounds.Inside(u, v) ? RowPtr(info, v)[u] : fill; }
     static void Store(uint8_t* to, const int32_t* v) { to[0] = uint8_t(v[0]); }
     template <class Acc>
