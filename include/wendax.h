@@ -1,7 +1,8 @@
 /* wendax.h: the interface a host sees.
  *
  * Every function below is exported by its undecorated name at a fixed ordinal (the number in
- * its comment). All use the caller-cleans convention (cdecl) on 32-bit Windows.
+ * its comment). All use the caller-cleans convention (cdecl) on 32-bit Windows, except PasteImage,
+ * which removes its own arguments (stdcall, WXSTDCALL): a host's pointer to it must say so.
  *
  * Results: a packed DIB is returned as an unlocked global-memory handle that the caller frees
  * with GlobalFree; a failing call returns 0 (or a null handle) and GetWXErrorCode tells why:
@@ -26,10 +27,12 @@
 #endif
 #include <windows.h>
 #define WXAPI __cdecl
+#define WXSTDCALL __stdcall
 #define WX_PUBLIC
 #else
 #include <wendax/platform.h>
 #define WXAPI
+#define WXSTDCALL
 #define WX_PUBLIC __attribute__((visibility("default")))
 #endif
 
@@ -523,6 +526,95 @@ WX_PUBLIC HGLOBAL WXAPI MonoToneFilter(const void* dib, int hue, int saturation,
  * channels, each clamped to 0..255 or, on words, -32768..32767. A compressed DIB is -4 here. */
 WX_PUBLIC HGLOBAL WXAPI ControlColorBalance(const void* dib, int blue, int green, int red, const RECT* rect,
                                             ProgressCallback progress);
+
+/* ---- effects: alpha channels and blending ------------------------------------------------ */
+
+/* In the effects the fourth channel of a 32- or 64-bit pixel is opacity: 255 (16383 in the 14-bit
+ * form) is opaque, 0 transparent. */
+
+/* 1043: a new DIB of `colour`'s pixels with an alpha channel from `mask`, an uncompressed 8-bit DIB
+ * of the same size whose grey levels ((blue + green + red) / 3 of each pixel's colour-table entry)
+ * become alpha: 32 bits from sources of up to 32 bits, 64 bits (grey scaled to 0..16383) from 48
+ * and 64. Where `colour` has alpha already, `mode` merges the two: 0 the mask's grey, 1 the smaller,
+ * 2 the larger, 3 their mean (sum >> 1); other values act as 0. -4 for a colour DIB that is no
+ * image, compressed or of a bit count other than 1, 4, 8, 16, 24, 32, 48 or 64, a mask that is not
+ * an uncompressed 8-bit DIB, or sizes that differ; -1 out of memory. Nothing is probed. */
+WX_PUBLIC HGLOBAL WXAPI CombineAlphaChannel(const void* colour, const void* mask, int mode);
+
+/* 1038: the rectangle (null = the whole image, cut to it) of a 32- or 64-bit DIB composited over
+ * `background` as a new 24- or 48-bit DIB: each channel ((max - a) x bg + c x a) / max, truncated,
+ * with max 255 (16383, the background scaled to it). Other bit counts give a copy of the rectangle
+ * in their own format. -4 when the rectangle leaves nothing (an unreadable DIB included), -7 for a
+ * compressed DIB, -1 out of memory. Nothing is probed. */
+WX_PUBLIC HGLOBAL WXAPI GetRemoveAlphaChannel(const void* dib, COLORREF background, const RECT* rect);
+
+/* 1037: the same in place: a 32- or 64-bit DIB becomes a 24- or 48-bit DIB of the same size in its
+ * own block, biSizeImage set to the new pixel bytes. Other bit counts are left alone without a
+ * code; a compressed DIB is refused with -7 and a top-down one with -4, both unchanged. */
+WX_PUBLIC void WXAPI RemoveAlphaChannel(void* dib, COLORREF background);
+
+/* 1034: mixes `b` into `a` (changed in place; 24, 32, 48 or 64 bits) pixel by pixel, weighted by
+ * the bytes of the 8-bit `mask`: with w = m + (m >> 7), a' = (a x w + b x (256 - w)) >> 8, so 255
+ * keeps a and 0 takes b; flag 0x10000 reverses the mask, other bits are ignored. `b` has a's size
+ * and is converted to a's channel form (8 to 14 bits: b x 16383 / 255; 14 to 8: b x 255 / 16383,
+ * both truncated); alpha is mixed only when both have it. A 24-bit a takes a 24- or 48-bit b, a
+ * 48-bit a the same, a 32- or 64-bit a any of 24, 32, 48 and 64. A mask of another size is fitted to
+ * a's size first (bilinear; the caller's mask is not changed). `progress` (optional) gets (row,
+ * rows) after each row; the rows mixed stay mixed when it cancels (-5). Without a mask nothing is
+ * mixed and the result is progress(100, 100) (1 without a callback). -4 for sizes of a and b that
+ * differ, -7 for a bit count of a or b not listed or a mask of a's size that is not an uncompressed
+ * 8-bit DIB, the fitting's code when a mask cannot be fitted. Nothing is probed. */
+WX_PUBLIC BOOL WXAPI BlendDib(void* a, const void* b, const void* mask, DWORD flags, ProgressCallback progress);
+
+/* ---- effects: rotation, mirroring and pasting ---------------------------------------------- */
+
+/* Angles are hundredths of a degree, positive clockwise on the display; one above 36000 loses
+ * whole turns down to 1..36000, a negative one gains them up to 0..35999 (so 36000 stays 36000). 0
+ * is a copy in the source's format; 9000, 18000 and 27000 are exact copies in the source's format
+ * (colour table included); any other angle, 36000 included, samples each output pixel back from
+ * the source by `method` (1 bilinear, 2 four-tap, any other nearest neighbour) into 32 bits (64
+ * from 48- and 64-bit sources), the pixels that the turned image does not cover white with alpha
+ * 0. The output is the turned image's bounding box; `rect` (null = all of it) is the part to make,
+ * in the output's coordinates, cut to it. A side above 65535 pixels is refused at the sampled
+ * angles (-4). */
+
+/* 1012: the size of the turned image into `size`; 1 on success. -4 for a null or unreadable DIB or
+ * `size`. */
+WX_PUBLIC BOOL WXAPI GetRotateDibSize(const void* dib, int angle, SIZE* size);
+
+/* 1013: the part `rect` of the turned image as a new DIB. -4 for a bad pointer, a part wholly
+ * outside the output or a bit count other than 1, 4, 8, 16, 24, 32, 48 or 64; -7 compressed; -1 out
+ * of memory; -5 cancelled by `progress`, which gets (row, rows) after each output row. */
+WX_PUBLIC HGLOBAL WXAPI RotateDib(const void* dib, int angle, int method, const RECT* rect,
+                                  ProgressCallback progress);
+
+/* 1039: the same for an 8-bit DIB whose indices are grey levels: at the sampled angles the indices
+ * themselves are sampled into an 8-bit DIB with the source's colour table, uncovered pixels taking
+ * the first entry equal to `background` (index 0 when none is); -7 for another bit count there. At
+ * multiples of 9000 any DIB turns as RotateDib turns it. */
+WX_PUBLIC HGLOBAL WXAPI RotateGrayscale(const void* dib, int angle, int method, COLORREF background,
+                                        const RECT* rect, ProgressCallback progress);
+
+/* 1014: mirrors the DIB in place: `direction` 0 upside down, any other left to right; bit count and
+ * colour table stay. `progress` gets (2 x pairs, rows) after each pair of rows swapped upside down,
+ * (row, rows) after each row left to right; a cancel (-5) keeps what was done. -4 for a DIB that is
+ * null, not writable, top-down, no image or of a bit count other than 1, 4, 8, 16, 24, 32, 48 or 64;
+ * -7 compressed; -1 out of memory. */
+WX_PUBLIC BOOL WXAPI MirroringDib(void* dib, int direction, ProgressCallback progress);
+
+/* 1015: the rectangle (null = the whole image, cut to it) of the mirrored image as a new DIB in the
+ * source's format; the source is not changed. Progress as MirroringDib's, over the new DIB's rows. */
+WX_PUBLIC HGLOBAL WXAPI MirroringDib2(const void* dib, int direction, const RECT* rect, ProgressCallback progress);
+
+/* 1044 (stdcall): the DIB placed on a new canvas of `size` in the source's format (bit count and
+ * colour table), cut where it does not fit, never resampled. `align`: horizontally 0x20 centre,
+ * else 0x10 left, else 0x40 right, else left; vertically 0x02 centre, else 0x01 top, else 0x04
+ * bottom, else top. The canvas around the image is white (16 to 64 bits), or for 1, 4 and 8 bits the
+ * first colour-table entry whose blue byte is 255 (index 0, or 255 for 8 bits, when none is).
+ * `progress` (not probed) gets (row, rows) after each canvas row. Leaves the error code as it is on
+ * success. -4 for a null or unreadable DIB (40 bytes) or `size`, a size not above 0 or a bit count
+ * other than 1, 4, 8, 16, 24, 32, 48 or 64; -7 compressed; -1 out of memory; -5 cancelled. */
+WX_PUBLIC HGLOBAL WXSTDCALL PasteImage(const void* dib, const SIZE* size, int align, ProgressCallback progress);
 
 #if defined(__cplusplus)
 }

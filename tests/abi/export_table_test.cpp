@@ -7,6 +7,7 @@
 #include "gdi_support.h"
 #include "wendax_test.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +162,73 @@ TEST_F(LoadedLibraryTest, DrawsThroughTheLoadedLibrary)
         EXPECT_EQ(canvas.Pixel24(1, y), 10u | 20u << 8 | 30u << 16);
         EXPECT_EQ(canvas.Pixel24(2, y), 0x808080u);
     }
+}
+
+// PasteImage as a host declares it: the callee removes its four arguments.
+using PasteImageFn = HGLOBAL(WXSTDCALL*)(const void* dib, const SIZE* size, int align, ProgressCallback progress);
+
+#if defined(_WIN32) && defined(__i386__)
+// Calls `paste` with the four arguments pushed by hand and returns the bytes the stack pointer
+// moved across the call: 0 when the callee removed its arguments, 16 when it left them to the
+// caller. The stack is aligned to 16 bytes at the call and restored from a saved copy afterwards.
+uint32_t StackBytesLeftByPaste(PasteImageFn paste, const uint32_t (&args)[4], HGLOBAL* result)
+{
+    uint32_t left = 0;
+    void* handle = nullptr;
+    __asm__ volatile(
+        "movl %%esp, %%eax\n\t"
+        "andl $-16, %%esp\n\t"
+        "subl $12, %%esp\n\t"
+        "pushl %%eax\n\t"           // the caller's stack pointer, 16-byte aligned at (%esp)
+        "movl %%esp, %%esi\n\t"
+        "pushl 12(%%edi)\n\t"
+        "pushl 8(%%edi)\n\t"
+        "pushl 4(%%edi)\n\t"
+        "pushl (%%edi)\n\t"
+        "call *%%ebx\n\t"
+        "movl %%esi, %%ecx\n\t"
+        "subl %%esp, %%ecx\n\t"     // bytes still pushed after the return
+        "movl (%%esi), %%esp\n\t"
+        : "=a"(handle), "=c"(left)
+        : "b"(paste), "D"(args)
+        : "edx", "esi", "memory", "cc");
+    *result = static_cast<HGLOBAL>(handle);
+    return left;
+}
+
+// The measure's control: a caller-cleans function of the same four arguments leaves 16 bytes.
+HGLOBAL __cdecl CallerCleans(const void*, const SIZE*, int, ProgressCallback) { return nullptr; }
+#endif
+
+// A host calls PasteImage through a pointer declared stdcall, as its header says; the canvas
+// comes back placed, and on 32-bit Windows the stack balances across the call.
+TEST_F(LoadedLibraryTest, PastesThroughAStdcallPointer)
+{
+    ASSERT_NE(Library(), nullptr);
+    auto* paste = reinterpret_cast<PasteImageFn>(ByName("PasteImage"));
+    ASSERT_NE(paste, nullptr);
+    // A 1 x 1 24-bit image at the bottom right (0x44) of a 2 x 2 canvas: white around it.
+    TestDib dib(24, 1, 1);
+    dib.SetRow(0, {10, 20, 30});
+    const SIZE canvas{2, 2};
+    for (int call = 0; call < 3; ++call) {   // a stack left unbalanced would show by the third call
+        ResultDib out(paste(dib.dib(), &canvas, 0x44, nullptr));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out.RowBytes(0, 6), (std::vector<uint8_t>{255, 255, 255, 255, 255, 255}));
+        EXPECT_EQ(out.RowBytes(1, 6), (std::vector<uint8_t>{255, 255, 255, 10, 20, 30}));
+    }
+#if defined(_WIN32) && defined(__i386__)
+    const uint32_t args[4] = {uint32_t(reinterpret_cast<uintptr_t>(dib.dib())),
+                              uint32_t(reinterpret_cast<uintptr_t>(&canvas)), 0x44u, 0u};
+    HGLOBAL handle = nullptr;
+    EXPECT_EQ(StackBytesLeftByPaste(reinterpret_cast<PasteImageFn>(CallerCleans), args, &handle), 16u);
+    EXPECT_EQ(StackBytesLeftByPaste(paste, args, &handle), 0u) << "PasteImage left its arguments on the stack";
+    ResultDib out(handle);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out.RowBytes(1, 6), (std::vector<uint8_t>{255, 255, 255, 10, 20, 30}));
+    // The same pointer found by ordinal.
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(Library(), MAKEINTRESOURCEA(1044))), reinterpret_cast<void*>(paste));
+#endif
 }
 
 #if !defined(_WIN32)
