@@ -5,10 +5,11 @@
 #   tools/deps.sh --list    print the missing ones, one a line, and change nothing
 #
 # Native build: cmake, ninja, g++ and GoogleTest. Cross build and its tests: the i686 mingw-w64
-# compiler, and Wine with its 32-bit half (which needs the i386 architecture in dpkg).
+# compiler, and Wine with its 32-bit half (which needs the i386 architecture in dpkg). The SDK:
+# llvm-dlltool (llvm) writes the MSVC import library; its Linux hosts use pkg-config (pkgconf).
 set -euo pipefail
 
-readonly PACKAGES=(cmake ninja-build make g++ googletest libgtest-dev g++-mingw-w64-i686 wine wine32:i386)
+readonly PACKAGES=(cmake ninja-build make g++ googletest libgtest-dev g++-mingw-w64-i686 wine wine32:i386 llvm pkgconf)
 
 is_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' ok installed$'

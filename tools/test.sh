@@ -3,10 +3,14 @@
 #
 #   posix       build/posix, the native GoogleTest executables
 #   posix-asan  build/posix-asan (-DWX_SANITIZE=ON), the same tests under ASan and UBSan
-#   exports     the export-table check (built in build/posix) over build/win32/wendax.dll
+#   exports     the export-table check (built in build/posix) over the SDK's wendax.dll: names,
+#               ordinals, system imports only, stripped
+#   sdk         `cmake --install` of build/posix and build/win32 into build/sdk, and tiny hosts
+#               built against that SDK alone (tests/sdk/run_hosts.sh), the Windows ones under Wine
 #   win32       build/win32, the cross-built tests under Wine (prefix build/wineprefix)
 #
-# The three builds run side by side, each suite's tests as soon as its build is done. Every
+# The three builds run side by side, each suite's tests as soon as its build is done; the SDK is
+# installed and checked as soon as posix and win32 are built. Every
 # GoogleTest executable runs once, directly. Logs go to build/logs/. The output ends with one
 # line per suite, "<suite>: N passed, M failed", counting GoogleTest cases (export checks for
 # `exports`); a suite that could not build or run counts at least one failure. The exit code is
@@ -16,9 +20,10 @@ set -uo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build
 LOGS=$BUILD/logs
+SDK=$BUILD/sdk
 JOBS=${JOBS:-$(nproc)}
 TEST_TIMEOUT=${WX_TEST_TIMEOUT:-1200}   # seconds for one test executable
-SUITES=(posix posix-asan exports win32)
+SUITES=(posix posix-asan exports sdk win32)
 
 export WINEPREFIX=$BUILD/wineprefix
 export WINEDEBUG=-all
@@ -162,30 +167,73 @@ win32_suite() {
         record win32 0 1
         return
     fi
+    touch "$LOGS/wine.ready"
     local exes
     mapfile -t exes < <(test_executables "$BUILD/win32" .exe)
     run_suite win32 wine "${exes[@]}"
 }
 
-exports_suite() {
-    if [[ ! -f $LOGS/posix.built || ! -f $LOGS/win32.built ]]; then
-        say "[exports] not run: it needs the posix and the win32 build"
-        record exports 0 1
-        return
-    fi
-    local log=$LOGS/exports.log
-    "$BUILD/posix/tests/abi/wendax_export_check" "$BUILD/win32/wendax.dll" "$ROOT/src/frame/export_list.inc" \
-        "$ROOT/tests/abi/ordinals.txt" >"$log" 2>&1
-    local rc=$?
+# Waits until each suite named has built (true), or has a result without a build (false).
+wait_built() {   # suites...
+    local suite
+    for suite in "$@"; do
+        until [[ -f $LOGS/$suite.built ]]; do
+            [[ -f $LOGS/$suite.result ]] && return 1
+            sleep 1
+        done
+    done
+}
+
+# Records a checker program's result from the "checks: N passed, M failed" line of its log and
+# its exit code, and shows the rest of the log.
+record_checks() {   # suite, log, exit code, what was checked
+    local suite=$1 log=$2 rc=$3 what=$4
     local tallyLine passed=0 failed=1
     tallyLine=$(grep -E '^checks: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
     if [[ -n $tallyLine ]]; then
         read -r passed failed < <(sed -E 's/^checks: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/' <<<"$tallyLine")
     fi
     if ((rc != 0 && failed == 0)); then failed=1; fi
-    grep -v '^checks: ' "$log" | sed 's/^/[exports]   /'
-    say "[exports] wendax.dll: $passed checks passed, $failed failed"
-    record exports "$passed" "$failed"
+    grep -v '^checks: ' "$log" | sed "s/^/[$suite]   /"
+    say "[$suite] $what: $passed checks passed, $failed failed"
+    record "$suite" "$passed" "$failed"
+}
+
+# The export check reads the DLL as the SDK ships it (installed by sdk_suites).
+exports_suite() {
+    local log=$LOGS/exports.log
+    "$BUILD/posix/tests/abi/wendax_export_check" --stripped "$SDK/win32/bin/wendax.dll" \
+        "$ROOT/src/frame/export_list.inc" "$ROOT/tests/abi/ordinals.txt" >"$log" 2>&1
+    record_checks exports "$log" $? wendax.dll
+}
+
+# Installs both builds into build/sdk, then runs the export check and the SDK hosts side by side.
+sdk_suites() {
+    if ! wait_built posix win32; then
+        say "[sdk] not run: it needs the posix and the win32 build"
+        record exports 0 1
+        record sdk 0 1
+        return
+    fi
+    local log=$LOGS/sdk.install.log
+    rm -rf "$SDK"
+    if ! { cmake --install "$BUILD/posix" --prefix "$SDK/posix" && cmake --install "$BUILD/win32" --prefix "$SDK/win32"; } \
+        >"$log" 2>&1; then
+        say "[sdk] INSTALL FAILED (log: $log):"
+        tail -n 20 "$log" | sed 's/^/[sdk]   /'
+        record exports 0 1
+        record sdk 0 1
+        return
+    fi
+    exports_suite &
+    # The Windows hosts need the Wine prefix that the win32 suite makes.
+    until [[ -f $LOGS/wine.ready || -f $LOGS/win32.result ]]; do sleep 1; done
+    local noWine=0
+    [[ -f $LOGS/wine.ready ]] || noWine=1
+    log=$LOGS/sdk.log
+    WX_SDK_NO_WINE=$noWine "$ROOT/tests/sdk/run_hosts.sh" "$SDK" "$BUILD/sdk-hosts" >"$log" 2>&1
+    record_checks sdk "$log" $? "hosts built against build/sdk"
+    wait
 }
 
 main() {
@@ -198,8 +246,8 @@ main() {
     posix_suite posix "$BUILD/posix" &
     posix_suite posix-asan "$BUILD/posix-asan" -DWX_SANITIZE=ON -DWX_EXAMPLES=OFF &
     win32_suite &
+    sdk_suites &
     wait
-    exports_suite
 
     say "all suites done in $((SECONDS - start)) s"
     local status=0 suite passed failed

@@ -1,10 +1,11 @@
 // export_check.cpp: checks the export and import tables of the cross-built wendax.dll.
 //
-//   wendax_export_check <wendax.dll> <export_list.inc> <ordinals.txt>
+//   wendax_export_check [--stripped] <wendax.dll> <export_list.inc> <ordinals.txt>
 //
 // Reads the PE file itself. Every entry of export_list.inc must be exported under its plain name
 // (no '@', no leading '_') at the ordinal that ordinals.txt gives; the DLL exports nothing else and
-// imports only system DLLs. Prints one line per problem, then the tally of checks.
+// imports only system DLLs. With --stripped (the DLL that the SDK ships) it must also carry no
+// symbol table and no debug section. Prints one line per problem, then the tally of checks.
 // Exit code: 0 all checks passed, 1 a check failed, 2 an input could not be read, 77 no DLL
 // (ctest counts that as skipped: the win32 build has not been made).
 #include <algorithm>
@@ -128,6 +129,8 @@ public:
         const uint32_t sectionCount = U16(coff + 2);
         const uint64_t optional = coff + 20;
         const uint32_t optionalBytes = U16(coff + 16);
+        symbolTable_ = U32(coff + 8);
+        symbolCount_ = U32(coff + 12);
         characteristics_ = U16(coff + 18);
         magic_ = U16(optional);
         const uint64_t dirCountAt = optional + (magic_ == 0x20B ? 108 : 92);
@@ -135,7 +138,9 @@ public:
         directories_ = dirCountAt + 4;
         for (uint32_t i = 0; i < sectionCount; ++i) {
             const uint64_t at = optional + optionalBytes + uint64_t(i) * 40;
-            sections_.push_back({U32(at + 8), U32(at + 12), U32(at + 16), U32(at + 20)});
+            std::string name;
+            for (uint64_t c = at; c < at + 8 && c < bytes_.size() && bytes_[c] != 0; ++c) name += char(bytes_[c]);
+            sections_.push_back({name, U32(at + 8), U32(at + 12), U32(at + 16), U32(at + 20)});
         }
         return !malformed_;
     }
@@ -143,6 +148,26 @@ public:
     uint16_t machine() const { return machine_; }
     uint16_t magic() const { return magic_; }
     bool isDll() const { return (characteristics_ & 0x2000) != 0; }
+    uint32_t symbolCount() const { return symbolCount_; }
+
+    // Sections that only a debugger reads (".debug_*", ".zdebug_*"). A name longer than 8 bytes
+    // is kept in the string table after the symbols and written "/offset" in the section header;
+    // a stripped DLL keeps that table, without symbols, for names such as ".eh_frame".
+    std::vector<std::string> DebugSections()
+    {
+        std::vector<std::string> names;
+        for (const Section& s : sections_) {
+            std::string name = s.name;
+            if (name.size() > 1 && name[0] == '/' && AllOf(name.substr(1), IsDigit)) {
+                const uint64_t strings = uint64_t(symbolTable_) + uint64_t(symbolCount_) * 18;
+                name.clear();
+                uint64_t at = strings + std::stoul(s.name.substr(1));
+                for (; at < bytes_.size() && bytes_[at] != 0 && name.size() < 256; ++at) name += char(bytes_[at]);
+            }
+            if (name.rfind(".debug", 0) == 0 || name.rfind(".zdebug", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
 
     // Data directory `index`: its RVA (0 when absent) and size.
     uint32_t DirectoryRva(uint32_t index) { return index < directoryCount_ ? U32(directories_ + index * 8) : 0; }
@@ -172,6 +197,7 @@ public:
 
 private:
     struct Section {
+        std::string name;
         uint32_t virtualSize, virtualAddress, rawSize, rawOffset;
     };
     template <class T>
@@ -185,7 +211,7 @@ private:
     std::vector<Section> sections_;
     bool malformed_ = false;
     uint16_t machine_ = 0, characteristics_ = 0, magic_ = 0;
-    uint32_t directoryCount_ = 0;
+    uint32_t directoryCount_ = 0, symbolTable_ = 0, symbolCount_ = 0;
     uint64_t directories_ = 0;
 };
 
@@ -279,11 +305,13 @@ std::string Undecorated(std::string name)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <wendax.dll> <export_list.inc> <ordinals.txt>\n", argv[0]);
+    const bool wantStripped = argc == 5 && std::string(argv[1]) == "--stripped";
+    if (argc != 4 && !wantStripped) {
+        std::fprintf(stderr, "usage: %s [--stripped] <wendax.dll> <export_list.inc> <ordinals.txt>\n", argv[0]);
         return kExitBadInput;
     }
-    const std::string dllPath = argv[1], listPath = argv[2], ordinalsPath = argv[3];
+    const int first = wantStripped ? 2 : 1;
+    const std::string dllPath = argv[first], listPath = argv[first + 1], ordinalsPath = argv[first + 2];
 
     std::ifstream dllFile(dllPath, std::ios::binary);
     if (!dllFile) {
@@ -338,6 +366,12 @@ int main(int argc, char** argv)
     } else {
         tally.Check(image.machine() == 0x014C && image.magic() == 0x10B, dllPath + ": not a 32-bit x86 image");
         tally.Check(image.isDll(), dllPath + ": not a DLL");
+        if (wantStripped) {
+            tally.Check(image.symbolCount() == 0, dllPath + ": not stripped: it has " +
+                                                      std::to_string(image.symbolCount()) + " symbols");
+            for (const std::string& section : image.DebugSections())
+                tally.Fail(dllPath + ": not stripped: it has the debug section " + section);
+        }
     }
     const DllExports dll = image.malformed() ? DllExports{} : ReadExports(image);
     const std::vector<std::string> imports = image.malformed() ? std::vector<std::string>{} : ReadImports(image);
