@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
-# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, the quantize,
-# the device-output and the container benchmarks (what `make bench` does). Extra arguments go to every benchmark
-# program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
-# the device-output and the colour-adjustment benchmarks (what `make bench` does). Extra arguments go
-# to every benchmark program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran
-# is left out.
+# bench.sh: builds bench/ in build/bench against libwendax.so and runs the resampling, quantize,
+# device-output, effects, colour-adjustment, tone and container benchmarks (what `make bench` does).
+# Extra arguments go to every benchmark program (e.g. --benchmark_filter=reduce_24); a section none of whose cases ran is left out.
 #
 # Every case runs single-threaded (OpenCV with cv::setNumThreads(1); pixman has one thread), five
 # repetitions of Google Benchmark, and the table takes the medians, in wall time. Google Benchmark's
@@ -71,6 +68,7 @@
 # reads it back row by row with ReadLines; beside them a plain sequential write and read of a file of
 # the same size in chunks of one tile (POSIX write and read). Columns: ms, MB/s, the time over the
 # plain file's; then the peak resident memory of each container case beside the budget's bytes.
+#
 # The colour-adjustment section: bench/tone_bench.cpp (JSON in build/bench/tone_bench.json) times
 # ControlBrightnessContrastLevel, ControlColorBalance, ControlHLS (HLS and HSV) and MonoToneFilter
 # on a 4000 x 3000 noise image at 24 and 48 bits (words 0..16383), each call's GlobalFree included,
@@ -78,6 +76,7 @@
 # a 65536-entry table: the floor of a table-driven adjustment), OpenCV's LUT (24 bits) and OpenCV's
 # cvtColor to HLS or HSV and back (48 bits through floats, the only way OpenCV converts words).
 # Columns: ms, Mpix/s, the time over the floor's, and for HLS and HSV over OpenCV's round trip.
+#
 # The tone section: bench/curves_bench.cpp (JSON in build/bench/curves_bench.json) times the
 # table-driven adjustments (ControlRGBTone through a four-point curve, ControlRGBTone2, ControlRGBLinear,
 # GammaCorrect, ReverseImageColor, ControlKLevel) and GetHistogram on a 4000 x 3000 noise DIB of 24
@@ -96,10 +95,10 @@ JSON=$DIR/resample_bench.json
 QUANTIZE_JSON=$DIR/quantize_bench.json
 PILLOW_JSON=$DIR/quantize_pillow.json
 OUTPUT_JSON=$DIR/output_bench.json
+CURVES_JSON=$DIR/curves_bench.json
+TONE_JSON=$DIR/tone_bench.json
 EFFECTS_JSON=$DIR/effects_bench.json
 CONTAINER_JSON=$DIR/container_bench.json
-TONE_JSON=$DIR/tone_bench.json
-CURVES_JSON=$DIR/curves_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -333,27 +332,11 @@ EOF
 # Reads the effects benchmarks' JSON and prints the effects table described at the top.
 effects_table() {
     "$PYTHON" - "$EFFECTS_JSON" "$ROOT/bench" <<'EOF'
-# Reads the colour-adjustment benchmarks' JSON and prints the table described at the top.
-tone_table() {
-    "$PYTHON" - "$TONE_JSON" "$ROOT/bench" <<'EOF'
-# Reads the tone benchmarks' JSON and prints the tone table described at the top.
-curves_table() {
-    "$PYTHON" - "$CURVES_JSON" "$ROOT/bench" <<'EOF'
 import json, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
 from tables import TO_MS, ms, mpix, show
 
 runs, order, repetitions = {}, [], set()   # "group/side/arg" -> (ms, pixels) or an error message
-CASES = [("brightness_contrast", "brightness and contrast", None), ("colour_balance", "colour balance", None),
-         ("hls", "HLS", "opencv_hls"), ("hsv", "HSV", "opencv_hsv"), ("monotone", "monotone", None)]
-PEERS = [("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
-         ("opencv_hls", "OpenCV to HLS and back"), ("opencv_hsv", "OpenCV to HSV and back")]
-CASES = [("ours_tone", "ControlRGBTone (4-point curve)"), ("ours_tone2", "ControlRGBTone2 (tables)"),
-         ("ours_linear", "ControlRGBLinear"), ("ours_gamma", "GammaCorrect"),
-         ("ours_reverse", "ReverseImageColor"), ("ours_klevel", "ControlKLevel (4-point curve)"),
-         ("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
-         ("ours_histogram", "GetHistogram"), ("floor_read", "plain read (histogram floor)")]
-runs, repetitions = {}, set()
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     name = b.get("run_name", b["name"]).removesuffix("/real_time")
     if b.get("error_occurred"):
@@ -390,51 +373,6 @@ print()
 print(f"Effects: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
 print()
 show(["case", "ours ms", "OpenCV ms", "ours / OpenCV", "our Mpix/s", "ours / memcpy"],
-
-rows = []
-for bits in (24, 48):
-    group = f"tone_{bits}/"
-    floor = runs.get(group + "floor_lut")
-    for name, label, peer in CASES:
-        r = runs.get(group + "ours_" + name)
-        if r is None:
-            continue
-        if isinstance(r, str):
-            rows.append([f"{bits}-bit {label}", r, "", "", "", ""])
-            continue
-        over_floor = f"{r[0] / floor[0]:.2f}" if isinstance(floor, tuple) else ""
-        p = runs.get(group + peer) if peer else None
-        over_peer = f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) else ""
-        rows.append([f"{bits}-bit {label}", ms(r[0]), mpix(r[1], r[0]), over_floor,
-                     ms(p[0]) if isinstance(p, tuple) else "", over_peer])
-    for name, label in PEERS:
-        p = runs.get(group + name)
-        if p is not None:
-            rows.append([f"{bits}-bit {label}", p if isinstance(p, str) else ms(p[0]),
-                         "" if isinstance(p, str) else mpix(p[1], p[0]), "", "", ""])
-
-rows = []
-for bits in ("24", "48"):
-    for case, label in CASES:
-        r = runs.get(f"{bits}/{case}")
-        if r is None:
-            continue
-        if isinstance(r, str):
-            rows.append([f"{bits}-bit {label}", r, "", "", ""])
-            continue
-        floor = runs.get(f"{bits}/floor_read" if case == "ours_histogram" else f"{bits}/floor_lut")
-        peer = runs.get(f"{bits}/opencv_lut")
-        over = lambda p: f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) and case.startswith("ours") else ""
-        rows.append([f"{bits}-bit {label}", ms(r[0]), mpix(r[1], r[0]), over(floor),
-                     over(peer) if case != "ours_histogram" else ""])
-if not rows:
-    sys.exit(0)
-
-print()
-print(f"Colour adjustments, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
-      f"repetitions, one thread, wall time.")
-print()
-show(["case", "ms", "Mpix/s", "/ floor", "OpenCV round trip ms", "/ OpenCV"],
      [False, True, True, True, True, True], rows)
 sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
@@ -490,6 +428,99 @@ sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
 }
 
+# Reads the colour-adjustment benchmarks' JSON and prints the table described at the top.
+tone_table() {
+    "$PYTHON" - "$TONE_JSON" "$ROOT/bench" <<'EOF'
+import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
+
+CASES = [("brightness_contrast", "brightness and contrast", None), ("colour_balance", "colour balance", None),
+         ("hls", "HLS", "opencv_hls"), ("hsv", "HSV", "opencv_hsv"), ("monotone", "monotone", None)]
+PEERS = [("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
+         ("opencv_hls", "OpenCV to HLS and back"), ("opencv_hsv", "OpenCV to HSV and back")]
+runs, repetitions = {}, set()
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).removesuffix("/real_time")
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        repetitions.add(b.get("repetitions"))
+
+rows = []
+for bits in (24, 48):
+    group = f"tone_{bits}/"
+    floor = runs.get(group + "floor_lut")
+    for name, label, peer in CASES:
+        r = runs.get(group + "ours_" + name)
+        if r is None:
+            continue
+        if isinstance(r, str):
+            rows.append([f"{bits}-bit {label}", r, "", "", "", ""])
+            continue
+        over_floor = f"{r[0] / floor[0]:.2f}" if isinstance(floor, tuple) else ""
+        p = runs.get(group + peer) if peer else None
+        over_peer = f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) else ""
+        rows.append([f"{bits}-bit {label}", ms(r[0]), mpix(r[1], r[0]), over_floor,
+                     ms(p[0]) if isinstance(p, tuple) else "", over_peer])
+    for name, label in PEERS:
+        p = runs.get(group + name)
+        if p is not None:
+            rows.append([f"{bits}-bit {label}", p if isinstance(p, str) else ms(p[0]),
+                         "" if isinstance(p, str) else mpix(p[1], p[0]), "", "", ""])
+if not rows:
+    sys.exit(0)
+
+print()
+print(f"Colour adjustments, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
+      f"repetitions, one thread, wall time.")
+print()
+show(["case", "ms", "Mpix/s", "/ floor", "OpenCV round trip ms", "/ OpenCV"],
+     [False, True, True, True, True, True], rows)
+sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+EOF
+}
+
+# Reads the tone benchmarks' JSON and prints the tone table described at the top.
+curves_table() {
+    "$PYTHON" - "$CURVES_JSON" "$ROOT/bench" <<'EOF'
+import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
+
+CASES = [("ours_tone", "ControlRGBTone (4-point curve)"), ("ours_tone2", "ControlRGBTone2 (tables)"),
+         ("ours_linear", "ControlRGBLinear"), ("ours_gamma", "GammaCorrect"),
+         ("ours_reverse", "ReverseImageColor"), ("ours_klevel", "ControlKLevel (4-point curve)"),
+         ("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
+         ("ours_histogram", "GetHistogram"), ("floor_read", "plain read (histogram floor)")]
+runs, repetitions = {}, set()
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).removesuffix("/real_time")
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        repetitions.add(b.get("repetitions"))
+
+rows = []
+for bits in ("24", "48"):
+    for case, label in CASES:
+        r = runs.get(f"{bits}/{case}")
+        if r is None:
+            continue
+        if isinstance(r, str):
+            rows.append([f"{bits}-bit {label}", r, "", "", ""])
+            continue
+        floor = runs.get(f"{bits}/floor_read" if case == "ours_histogram" else f"{bits}/floor_lut")
+        peer = runs.get(f"{bits}/opencv_lut")
+        over = lambda p: f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) and case.startswith("ours") else ""
+        rows.append([f"{bits}-bit {label}", ms(r[0]), mpix(r[1], r[0]), over(floor),
+                     over(peer) if case != "ours_histogram" else ""])
+if not rows:
+    sys.exit(0)
+
+print()
 print(f"Tone adjustments and histogram, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
       "repetitions, one thread, wall time.")
 print()
@@ -514,18 +545,18 @@ main() {
     "$DIR/bench/wendax_output_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$OUTPUT_JSON" --benchmark_out_format=json "$@"
     if [[ -s $OUTPUT_JSON ]]; then output_table || failed=1; fi
+    "$DIR/bench/wendax_curves_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$CURVES_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $CURVES_JSON ]]; then curves_table || failed=1; fi
+    "$DIR/bench/wendax_tone_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$TONE_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $TONE_JSON ]]; then tone_table || failed=1; fi
     "$DIR/bench/wendax_effects_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$EFFECTS_JSON" --benchmark_out_format=json "$@"
     if [[ -s $EFFECTS_JSON ]]; then effects_table || failed=1; fi
     "$DIR/bench/wendax_container_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$CONTAINER_JSON" --benchmark_out_format=json "$@"
     if [[ -s $CONTAINER_JSON ]]; then container_table || failed=1; fi
-    "$DIR/bench/wendax_tone_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_out="$TONE_JSON" --benchmark_out_format=json "$@"
-    if [[ -s $TONE_JSON ]]; then tone_table || failed=1; fi
-    "$DIR/bench/wendax_curves_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_out="$CURVES_JSON" --benchmark_out_format=json "$@"
-    if [[ -s $CURVES_JSON ]]; then curves_table || failed=1; fi
     return "$failed"
 }
 
