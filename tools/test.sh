@@ -7,6 +7,8 @@
 #               ordinals, system imports only, stripped
 #   sdk         `cmake --install` of build/posix and build/win32 into build/sdk, and tiny hosts
 #               built against that SDK alone (tests/sdk/run_hosts.sh), the Windows ones under Wine
+#   corpus      tests/corpus: every call of the export table run by the posix build and, under Wine,
+#               by the win32 build; the two outputs compared byte for byte
 #   win32       build/win32, the cross-built tests under Wine (prefix build/wineprefix)
 #
 # The three builds run side by side, each suite's tests as soon as its build is done; the SDK is
@@ -23,7 +25,7 @@ LOGS=$BUILD/logs
 SDK=$BUILD/sdk
 JOBS=${JOBS:-$(nproc)}
 TEST_TIMEOUT=${WX_TEST_TIMEOUT:-1200}   # seconds for one test executable
-SUITES=(posix posix-asan exports sdk win32)
+SUITES=(posix posix-asan exports sdk corpus win32)
 
 export WINEPREFIX=$BUILD/wineprefix
 export WINEDEBUG=-all
@@ -236,6 +238,31 @@ sdk_suites() {
     wait
 }
 
+# Runs the output corpus on both targets and compares the two: one check per call.
+corpus_suite() {
+    if ! wait_built posix win32; then
+        say "[corpus] not run: it needs the posix and the win32 build"
+        record corpus 0 1
+        return
+    fi
+    until [[ -f $LOGS/wine.ready || -f $LOGS/win32.result ]]; do sleep 1; done
+    local native=$LOGS/corpus.posix.txt windows=$LOGS/corpus.win32.txt log=$LOGS/corpus.log
+    if ! "$BUILD/posix/tests/wendax_corpus" >"$native" 2>"$log" ||
+        ! (cd "$BUILD/win32/tests" && timeout 600 wine ./wendax_corpus.exe >"$windows" 2>>"$log" </dev/null); then
+        say "[corpus] a corpus program failed (log: $log)"
+        record corpus 0 1
+        return
+    fi
+    "$BUILD/posix/tests/wendax_corpus" --compare "$native" "$windows" >"$log" 2>&1
+    local rc=$? calls differing
+    read -r calls differing < <(sed -nE 's/^corpus: ([0-9]+) calls compared, ([0-9]+) differ$/\1 \2/p' "$log")
+    grep -v '^corpus: ' "$log" | head -n 40 | sed 's/^/[corpus]   /'
+    calls=${calls:-0} differing=${differing:-1}
+    ((rc != 0 && differing == 0)) && differing=1
+    say "[corpus] $calls calls on both targets, $differing differ"
+    record corpus $((calls - differing)) "$differing"
+}
+
 main() {
     local start=$SECONDS
     "$ROOT/tools/deps.sh" || exit 1
@@ -247,6 +274,7 @@ main() {
     posix_suite posix-asan "$BUILD/posix-asan" -DWX_SANITIZE=ON -DWX_EXAMPLES=OFF &
     win32_suite &
     sdk_suites &
+    corpus_suite &
     wait
 
     say "all suites done in $((SECONDS - start)) s"

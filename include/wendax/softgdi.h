@@ -104,7 +104,8 @@ WX_PLATFORM_API bool FailNthGdiCall(const char* name, int n);
 // StretchDIBits, whose real failures return 0.
 WX_PLATFORM_API bool FailNthGdiCall(const char* name, int n, int result);
 
-// True while a failure armed by FailNthAlloc, FailNthFileIo or FailNthGdiCall has not fired yet:
+// True while a failure armed by FailNthAlloc, FailNthFileIo, FailNthFileCreate or FailNthGdiCall
+// has not fired yet:
 // what ran since it was armed made fewer such operations than its n. A sweep over the failure
 // points of a call stops there.
 WX_PLATFORM_API bool FaultPending();

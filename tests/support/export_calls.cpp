@@ -71,6 +71,8 @@ struct Inputs {
     TestDib grey = GreyDib();
     TestDib mixed = MixedAlphaDib();
     TestDib maskImage = GreyDib();
+    HQENGINE builtinEngine = CreateQuantizeEngine(nullptr);   // kept for the process's life
+    HQENGINE greyEngine = CreateGrayscaleQEngine();
     const TestDib& Dib(int bitCount) const
     {
         for (size_t i = 0; i < std::size(kBitCounts); ++i)
@@ -101,6 +103,49 @@ CallResult TakeDib(HGLOBAL handle)
     }
     GlobalFree(handle);
     return result;
+}
+
+// A call that makes a new DIB from `src`: make(dib) is the export call.
+template <class Make>
+ExportCall DibCall(std::string name, const TestDib* src, Make make)
+{
+    return {std::move(name), [src, make](CallWindow& w) {
+                w.Open();
+                HGLOBAL h = make(src->dib());
+                w.Close();
+                return TakeDib(h);
+            }};
+}
+
+// A call that changes a copy of `src` in place: change(dib) is the export call, which succeeds
+// with a nonzero result; the bytes are the changed copy's.
+template <class Change>
+ExportCall InPlaceCall(std::string name, const TestDib* src, Change change)
+{
+    return {std::move(name), [src, change](CallWindow& w) {
+                TestDib copy = *src;
+                w.Open();
+                const bool changed = change(copy.dib());
+                w.Close();
+                CallResult result;
+                result.succeeded = changed;
+                result.bytes.assign(static_cast<const uint8_t*>(copy.dib()),
+                                    static_cast<const uint8_t*>(copy.dib()) + copy.size());
+                return result;
+            }};
+}
+
+// The blocks a call hands back through out-pointers, concatenated and freed.
+void TakeBlocks(CallResult& result, std::initializer_list<HGLOBAL> blocks)
+{
+    for (HGLOBAL block : blocks) {
+        if (block == nullptr) continue;
+        const auto* data = static_cast<const uint8_t*>(GlobalLock(block));
+        const size_t bytes = GlobalSize(block);
+        if (data != nullptr) result.bytes.insert(result.bytes.end(), data, data + bytes);
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
 }
 
 // What a canvas shows after a draw, bottom-up rows as in a DIB.
@@ -236,19 +281,18 @@ void AddDibCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& 
 
 void AddQuantizeCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
 {
-    // The engines are made outside the window (their own calls have entries of their own), so that
-    // a sweep over Quantize fails Quantize's steps.
+    // The engines are made once, outside every window (their own calls have entries of their own),
+    // so that a sweep over Quantize fails Quantize's steps; an engine is only read once made.
     for (int bits : kBitCounts) {
         const TestDib* src = &in->Dib(bits);
         for (int flags : {0, 16, 32, -1}) {
             const std::string what = flags < 0 ? " grey engine" : " flags " + std::to_string(flags);
-            calls.push_back({"Quantize " + Bits(bits) + what, [src, flags](CallWindow& w) {
-                                 HQENGINE engine = flags < 0 ? CreateGrayscaleQEngine() : CreateQuantizeEngine(nullptr);
+            calls.push_back({"Quantize " + Bits(bits) + what, [in, src, flags](CallWindow& w) {
                                  const POINT origin{1, 2};
                                  w.Open();
-                                 HGLOBAL h = Quantize(engine, src->dib(), flags < 0 ? 0 : flags, &origin);
+                                 HGLOBAL h = Quantize(flags < 0 ? in->greyEngine : in->builtinEngine, src->dib(),
+                                                      flags < 0 ? 0 : flags, &origin);
                                  w.Close();
-                                 DeleteQuantizeEngine(engine);
                                  return TakeDib(h);
                              }});
         }
@@ -392,6 +436,178 @@ void AddPrintCalls(std::vector<ExportCall>& calls)
     }
 }
 
+void AddEffectCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
+{
+    static const RECT part{1, 1, 10, 5};
+    static const ToneCurvePoint curve[] = {{0, 10}, {100, 140}, {255, 250}};
+    static const ToneCurvePoint wideCurve[] = {{0, 500}, {8000, 9000}, {16383, 15000}};
+    static const ToneCurvePoint levels[] = {{0, 0}, {128, 100}, {255, 255}};
+    static const LinearSegment line{0, 20, 255, 230};
+    static const double gammas[] = {1.5, 0.8, 2.2};
+    static const std::vector<int> table = [] {
+        std::vector<int> t(65536);
+        for (int i = 0; i < 65536; ++i) t[size_t(i)] = 255 - (i & 255);
+        return t;
+    }();
+    for (int bits : kBitCounts) {
+        const TestDib* src = &in->Dib(bits);
+        const std::string b = " " + Bits(bits);
+        const bool wide = bits >= 48;
+        const ToneCurvePoint* points = wide ? wideCurve : curve;
+        calls.push_back(DibCall("MosaicFilter" + b, src, [](const void* d) { return MosaicFilter(d, 3, &part, nullptr); }));
+        calls.push_back(DibCall("Diffusion" + b, src, [](const void* d) { return Diffusion(d, 1, &part, nullptr); }));
+        calls.push_back(DibCall("ControlBrightnessContrastLevel" + b, src,
+                                [](const void* d) { return ControlBrightnessContrastLevel(d, 20, 30, &part, nullptr); }));
+        for (int model : {0, 1})
+            calls.push_back(DibCall("ControlHLS" + b + " model " + std::to_string(model), src, [model](const void* d) {
+                return ControlHLS(d, model, 300, 10, 20, &part, nullptr);
+            }));
+        calls.push_back(DibCall("MonoToneFilter" + b, src, [](const void* d) { return MonoToneFilter(d, 1200, 80, &part, nullptr); }));
+        calls.push_back(DibCall("ControlColorBalance" + b, src,
+                                [](const void* d) { return ControlColorBalance(d, 10, -20, 30, &part, nullptr); }));
+        calls.push_back(DibCall("ControlRGBTone" + b, src, [points](const void* d) {
+            return ControlRGBTone(d, points, points, points, 3, 3, 3, &part, nullptr);
+        }));
+        calls.push_back(DibCall("ControlRGBTone2" + b, src, [](const void* d) {
+            return ControlRGBTone2(d, table.data(), table.data(), table.data(), &part, nullptr);
+        }));
+        calls.push_back(DibCall("ControlRGBLinear" + b, src,
+                                [](const void* d) { return ControlRGBLinear(d, &line, &line, &line, &part, nullptr); }));
+        calls.push_back(DibCall("GammaCorrect" + b, src, [](const void* d) { return GammaCorrect(d, gammas, 3, &part, nullptr); }));
+        calls.push_back(DibCall("ControlKLevel" + b, src, [](const void* d) { return ControlKLevel(d, levels, 3, &part, nullptr); }));
+        calls.push_back(DibCall("ReverseImageColor" + b, src, [](const void* d) { return ReverseImageColor(d, &part, nullptr); }));
+        calls.push_back(InPlaceCall("GammaCorrectDirect" + b, src, [](void* d) { return GammaCorrectDirect(d, gammas, 3) != FALSE; }));
+        calls.push_back({"GetHistogram" + b, [src](CallWindow& w) {
+                             HGLOBAL l = nullptr, blue = nullptr, g = nullptr, r = nullptr, a = nullptr;
+                             w.Open();
+                             const BOOL got = GetHistogram(src->dib(), &l, &blue, &g, &r, &a);
+                             w.Close();
+                             CallResult result;
+                             result.succeeded = got != FALSE;
+                             TakeBlocks(result, {l, blue, g, r, a});
+                             return result;
+                         }});
+        calls.push_back(DibCall("CombineAlphaChannel" + b, src,
+                                [in](const void* d) { return CombineAlphaChannel(d, in->grey.dib(), 3); }));
+        if (bits == 32 || bits == 64) {
+            calls.push_back(DibCall("GetRemoveAlphaChannel" + b, src,
+                                    [](const void* d) { return GetRemoveAlphaChannel(d, RGB(10, 200, 30), &part); }));
+            calls.push_back(InPlaceCall("RemoveAlphaChannel" + b, src, [](void* d) {
+                RemoveAlphaChannel(d, RGB(10, 200, 30));
+                return GetWXErrorCode() == 0;
+            }));
+        }
+        if (bits >= 24) {
+            const TestDib* other = &in->Dib(bits == 24 || bits == 48 ? bits : 24);
+            calls.push_back(InPlaceCall("BlendDib" + b, src, [in, other](void* d) {
+                return BlendDib(d, other->dib(), in->grey.dib(), 0, nullptr) != FALSE;
+            }));
+        }
+        calls.push_back({"GetRotateDibSize" + b, [src](CallWindow& w) {
+                             SIZE size{};
+                             w.Open();
+                             const BOOL got = GetRotateDibSize(src->dib(), 3000, &size);
+                             w.Close();
+                             CallResult result;
+                             result.succeeded = got != FALSE;
+                             Append(result.bytes, size);
+                             return result;
+                         }});
+        for (int angle : {9000, 3000})
+            for (int method : {0, 1, 2})
+                calls.push_back(DibCall("RotateDib" + b + " angle " + std::to_string(angle) + " method " + std::to_string(method),
+                                        src, [angle, method](const void* d) { return RotateDib(d, angle, method, nullptr, nullptr); }));
+        calls.push_back(InPlaceCall("MirroringDib" + b, src, [](void* d) { return MirroringDib(d, 1, nullptr) != FALSE; }));
+        calls.push_back(DibCall("MirroringDib2" + b, src, [](const void* d) { return MirroringDib2(d, 0, &part, nullptr); }));
+        calls.push_back(DibCall("PasteImage" + b, src, [](const void* d) {
+            const SIZE canvas{20, 10};
+            return PasteImage(d, &canvas, 4, nullptr);
+        }));
+    }
+    const TestDib* grey = &in->grey;
+    calls.push_back(DibCall("ReverseGrayscale", grey, [](const void* d) { return ReverseGrayscale(d, &part, nullptr); }));
+    for (int method : {0, 1, 2})
+        calls.push_back(DibCall("RotateGrayscale method " + std::to_string(method), grey, [method](const void* d) {
+            return RotateGrayscale(d, 3000, method, RGB(7, 7, 7), nullptr, nullptr);
+        }));
+    calls.push_back({"GetToneCurve", [](CallWindow& w) {
+                         w.Open();
+                         HGLOBAL table8 = GetToneCurve(curve, 3);
+                         w.Close();
+                         CallResult result;
+                         result.succeeded = table8 != nullptr;
+                         TakeBlocks(result, {table8});
+                         return result;
+                     }});
+}
+
+// Containers: made, filled row by row and read back in every colour mode, then the other ways in
+// and out; each call deletes its container (and with it the swap file).
+void AddContainerCalls(std::vector<ExportCall>& calls)
+{
+    constexpr int kModes[] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256};
+    for (int mode : kModes) {
+        calls.push_back({"WriteLines and ReadLines, mode " + std::to_string(mode), [mode](CallWindow& w) {
+                             const SIZE image{23, 17}, tile{8, 5};
+                             const int bytesPerPixel = mode == 0 || mode == 1 ? 3 : mode == 2 || mode == 4 ? 4
+                                                     : mode == 8 || mode == 16 ? 6 : mode == 32 || mode == 64 ? 8
+                                                     : mode == 128 ? 1 : 2;
+                             std::vector<uint8_t> rows(size_t(23) * 17 * size_t(bytesPerPixel));
+                             Seeded random(uint32_t(mode) + 5);
+                             for (uint8_t& byte : rows) byte = uint8_t(random.Next());
+                             const RECT piece{3, 2, 19, 12};
+                             w.Open();
+                             HIMAGECONTAINER container = CreateImageContainer(&image, &tile, 2, mode);
+                             const bool written = container && WriteLines(container, rows.data(), 0, 17);
+                             void* back = written ? ReadLines(container, 1, 15) : nullptr;
+                             void* tilePixels = back ? ReadTile(container, &piece) : nullptr;
+                             w.Close();
+                             CallResult result;
+                             result.succeeded = tilePixels != nullptr;
+                             if (back) result.bytes.assign(static_cast<uint8_t*>(back),
+                                                           static_cast<uint8_t*>(back) + size_t(15) * 23 * size_t(bytesPerPixel));
+                             DeleteLines(back);
+                             DeleteTile(tilePixels);
+                             DeleteImageContainer(container);
+                             return result;
+                         }});
+    }
+    calls.push_back({"ChangeTileSize, ChangeBufferSize and DeactivateImageContainer", [](CallWindow& w) {
+                         const SIZE image{40, 30}, tile{16, 16}, other{7, 9};
+                         std::vector<uint8_t> rows(size_t(40) * 30 * 3, 0x5A);
+                         w.Open();
+                         HIMAGECONTAINER container = CreateImageContainer(&image, &tile, 1, 0);
+                         bool ok = container && WriteLines(container, rows.data(), 0, 30) &&
+                                   ChangeTileSize(container, &other) && ChangeBufferSize(container, 4000) != 0;
+                         if (ok) {
+                             DeactivateImageContainer(container);
+                             ok = GetWXErrorCode() == 0;
+                         }
+                         w.Close();
+                         CallResult result;
+                         result.succeeded = ok;
+                         DeleteImageContainer(container);
+                         return result;
+                     }});
+    calls.push_back({"CreateCoordConverter and SetCoordData", [](CallWindow& w) {
+                         const SIZE logical{1000, 500};
+                         const RECT device{10, 20, 409, 219};
+                         w.Open();
+                         HCOORDCONVERTER converter = CreateCoordConverter();
+                         const bool set = converter && SetCoordData(converter, &logical, &device);
+                         w.Close();
+                         CallResult result;
+                         result.succeeded = set;
+                         if (set) {
+                             const POINT p{333, 250};
+                             Append(result.bytes, LogicalToDevice(converter, &p));
+                             Append(result.bytes, DeviceToLogicalX(converter, 100));
+                         }
+                         DeleteCoordConverter(converter);
+                         return result;
+                     }});
+}
+
 }  // namespace
 
 const std::vector<ExportCall>& ExportCalls()
@@ -404,6 +620,8 @@ const std::vector<ExportCall>& ExportCalls()
         AddQuantizeCalls(table, in);
         AddDrawingCalls(table, in);
         AddPrintCalls(table);
+        AddEffectCalls(table, in);
+        AddContainerCalls(table);
         return table;
     }();
     return calls;

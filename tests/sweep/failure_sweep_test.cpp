@@ -4,23 +4,35 @@
 // allocation, -11 for a file, a nonzero code for GDI) or a documented success, and leave no block,
 // GDI object or device context behind.
 #include "export_calls.h"
+#include "platform/win32api.h"
 #include "wendax_test.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#endif
 
 namespace {
 
 #if WX_HAVE_SOFTGDI
 
-enum class Kind { Alloc, FileIo, Gdi };
+enum class Kind { Alloc, FileIo, FileCreate, Gdi };
 
 struct Fault {
     Kind kind;
     const char* gdiCall;   // for Kind::Gdi
     std::string Name() const
     {
-        return kind == Kind::Alloc ? "allocation" : kind == Kind::FileIo ? "file read or write" : gdiCall;
+        switch (kind) {
+        case Kind::Alloc: return "allocation";
+        case Kind::FileIo: return "file read or write";
+        case Kind::FileCreate: return "file creation";
+        case Kind::Gdi: break;
+        }
+        return gdiCall;
     }
 };
 
@@ -40,9 +52,12 @@ public:
     ArmedWindow(const Fault& fault, int n) : fault_(fault), n_(n) {}
     void Open() override
     {
+        // A few exports leave the code of the call before them standing; start each step from 0.
+        GetImageSizes(nullptr, nullptr, nullptr);
         switch (fault_.kind) {
         case Kind::Alloc: softgdi::FailNthAlloc(n_); break;
         case Kind::FileIo: softgdi::FailNthFileIo(n_); break;
+        case Kind::FileCreate: softgdi::FailNthFileCreate(n_); break;
         case Kind::Gdi: softgdi::FailNthGdiCall(fault_.gdiCall, n_); break;
         }
     }
@@ -52,6 +67,7 @@ public:
         pending = softgdi::FaultPending();
         softgdi::FailNthAlloc(0);
         softgdi::FailNthFileIo(0);
+        softgdi::FailNthFileCreate(0);
         softgdi::FailNthGdiCall(nullptr, 0);
     }
     int code = 0;
@@ -62,9 +78,22 @@ private:
     int n_;
 };
 
+// The containers' swap files ("IC" and a number) in the temporary directory.
+int SwapFiles()
+{
+    char directory[MAX_PATH + 1] = {};
+    if (GetTempPathA(sizeof directory, directory) == 0) return -1;
+    int count = 0;
+    if (DIR* listing = opendir(directory)) {
+        while (const dirent* entry = readdir(listing)) count += std::strncmp(entry->d_name, "IC", 2) == 0;
+        closedir(listing);
+    }
+    return count;
+}
+
 std::vector<Fault> AllFaults()
 {
-    std::vector<Fault> faults{{Kind::Alloc, nullptr}, {Kind::FileIo, nullptr}};
+    std::vector<Fault> faults{{Kind::Alloc, nullptr}, {Kind::FileIo, nullptr}, {Kind::FileCreate, nullptr}};
     for (const char* call : kGdiCalls) faults.push_back({Kind::Gdi, call});
     return faults;
 }
@@ -93,13 +122,16 @@ TEST_P(FailureSweepTest, EveryFailureGivesItsCodeAndLeavesNothing)
         for (int n = 1;; n = n < call.exhaustiveFailures ? n + 1 : n + n / 4) {
             ASSERT_LT(n, 1000000) << fault.Name() << ": no end to the failure points";
             const long blocks = softgdi::LiveGlobalBlocks(), objects = softgdi::LiveGdiObjects(),
-                       dcs = softgdi::LiveDeviceContexts();
+                       dcs = softgdi::LiveDeviceContexts(), files = softgdi::LiveFileHandles();
+            const int swapFiles = SwapFiles();
             ArmedWindow window(fault, n);
             const CallResult result = call.run(window);
             const std::string step = fault.Name() + " " + std::to_string(n);
             EXPECT_EQ(softgdi::LiveGlobalBlocks(), blocks) << step << ": global blocks left behind";
             EXPECT_EQ(softgdi::LiveGdiObjects(), objects) << step << ": GDI objects left behind";
             EXPECT_EQ(softgdi::LiveDeviceContexts(), dcs) << step << ": device contexts left behind";
+            EXPECT_EQ(softgdi::LiveFileHandles(), files) << step << ": file handles left open";
+            EXPECT_EQ(SwapFiles(), swapFiles) << step << ": temporary files left behind";
             if (window.pending) {   // the call made fewer than n such operations: it ran clean
                 EXPECT_TRUE(result.succeeded) << step << ": fails without a failure";
                 EXPECT_EQ(window.code, 0) << step;
@@ -116,6 +148,7 @@ TEST_P(FailureSweepTest, EveryFailureGivesItsCodeAndLeavesNothing)
             switch (fault.kind) {
             case Kind::Alloc: EXPECT_EQ(window.code, -1) << step; break;
             case Kind::FileIo: EXPECT_EQ(window.code, -11) << step; break;
+            case Kind::FileCreate: EXPECT_EQ(window.code, -13) << step; break;
             case Kind::Gdi: EXPECT_NE(window.code, 0) << step << ": a failure without a code"; break;
             }
         }

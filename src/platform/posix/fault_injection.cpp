@@ -28,7 +28,10 @@ void FailNthFileCreate(int n) { fileCreateCountdown.store(n > 0 ? n : 0); }
 }  // namespace softgdi
 
 namespace wxplatform {
-bool AllocOrFileFaultPending() { return allocCountdown.load() > 0 || fileIoCountdown.load() > 0; }
+bool AllocOrFileFaultPending()
+{
+    return allocCountdown.load() > 0 || fileIoCountdown.load() > 0 || fileCreateCountdown.load() > 0;
+}
 bool TakeAllocFault() { return Take(allocCountdown); }
 bool TakeFileIoFault() { return Take(fileIoCountdown); }
 bool TakeFileCreateFault() { return Take(fileCreateCountdown); }

@@ -4,7 +4,7 @@
 namespace wxplatform {
 // True when fault injection says this file read or write must fail.
 bool TakeFileIoFault();
-// True while an armed allocation or file failure has not fired yet.
+// True while an armed allocation, file or file-creation failure has not fired yet.
 bool AllocOrFileFaultPending();
 // True when fault injection says this file creation (GetTempFileNameA, CreateFileA) must fail.
 bool TakeFileCreateFault();
