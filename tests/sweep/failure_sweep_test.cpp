@@ -13,6 +13,8 @@
 
 #if !defined(_WIN32)
 #include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -77,6 +79,27 @@ private:
     Fault fault_;
     int n_;
 };
+
+// The sweep's own temporary directory, so that swap files of other programs running at the same
+// time are not counted: made once, TMPDIR pointed at it, removed at exit.
+class PrivateTempDir : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/wendax-sweep-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        path_ = pattern;
+        setenv("TMPDIR", path_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (!path_.empty()) rmdir(path_.c_str());
+    }
+
+private:
+    std::string path_;
+};
+const testing::Environment* const kPrivateTempDir = testing::AddGlobalTestEnvironment(new PrivateTempDir);
 
 // The containers' swap files ("IC" and a number) in the temporary directory.
 int SwapFiles()
