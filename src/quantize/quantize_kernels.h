@@ -158,12 +158,15 @@ int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
         const uint8_t* in = RowPtr(src, y);
         uint8_t* indices = RowPtr(out, y);
         const bool hasBelow = y < src.height - 1;
+        // The right neighbour's share of the pixel just done, kept here rather than added to its
+        // sums in `current`: the sum the next pixel reads is the same.
+        int32_t carried[3] = {0, 0, 0};
         for (int32_t x = 0; x < width; ++x) {
             int32_t* here = current + ptrdiff_t(x) * 3;
             const Rgb c = reader.Read(in, x);
-            const int32_t wanted[3] = {std::clamp(c.blue + (here[0] >> kErrorShift), 0, kMax),
-                                       std::clamp(c.green + (here[1] >> kErrorShift), 0, kMax),
-                                       std::clamp(c.red + (here[2] >> kErrorShift), 0, kMax)};
+            const int32_t wanted[3] = {std::clamp(c.blue + ((here[0] + carried[0]) >> kErrorShift), 0, kMax),
+                                       std::clamp(c.green + ((here[1] + carried[1]) >> kErrorShift), 0, kMax),
+                                       std::clamp(c.red + ((here[2] + carried[2]) >> kErrorShift), 0, kMax)};
             here[0] = here[1] = here[2] = 0;
 
             // The search writes the chosen colour back (in the 14-bit form for the wide kernel).
@@ -173,16 +176,25 @@ int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
             const int32_t chosen[3] = {blue, green, red};
 
             const bool hasLeft = x >= 1, hasRight = x < width - 1;
+            int32_t* below = next + ptrdiff_t(x) * 3;
+            if (hasBelow && hasLeft && hasRight) {   // all four neighbours: eighths
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t share = ((wanted[k] - chosen[k]) * (1 << kErrorShift)) >> 3;
+                    carried[k] = kRight * share;
+                    below[k - 3] += kBelowLeft * share;
+                    below[k] += kBelow * share;
+                    below[k + 3] += kBelowRight * share;
+                }
+                continue;
+            }
             const int32_t total = (hasRight ? kRight : 0) +
                                   (hasBelow ? (hasLeft ? kBelowLeft : 0) + kBelow + (hasRight ? kBelowRight : 0) : 0);
             if (total == 0) return 1;   // the last pixel: its error has nowhere to go
 
-            int32_t* right = here + 3;
-            int32_t* below = next + ptrdiff_t(x) * 3;
             for (int k = 0; k < 3; ++k) {
                 const int32_t error = (wanted[k] - chosen[k]) * (1 << kErrorShift);   // within +-2^21
                 const int32_t share = total == 8 ? error >> 3 : error / total;
-                if (hasRight) right[k] += kRight * share;
+                carried[k] = hasRight ? kRight * share : 0;
                 if (hasBelow) {
                     if (hasLeft) below[k - 3] += kBelowLeft * share;
                     below[k] += kBelow * share;
