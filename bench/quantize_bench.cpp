@@ -8,6 +8,12 @@
 // "differ_tie", the pixels where they part: a tie goes by the engine's candidate order rather than
 // by palette order, and the cell index stops adding candidates by its own bound.
 //
+// "print_a4/plain" and "print_a4/dithered" print one A4 page at 600 dpi on the software printer
+// (4961 x 7016 pixels, a printable area 100 pixels in from each edge) with the standard band
+// buffer, the band callback copying its part of a page-sized 24-bit picture of the same kind into
+// the band: plain, and dithered through the built-in engine as every band of a job with an engine
+// is (ordered dither).
+//
 // --raw_dir=DIR (ours, not Google Benchmark's) writes DIR/quantize_input.bgr, the image's pixel
 // rows as stored (bottom-up, 12000 bytes a row), and, from the naive case's check, DIR/
 // quantize_nearest.idx, the pixel rows of our nearest-colour result (bottom-up, 4000 bytes a row).
@@ -25,6 +31,7 @@
 
 #include "noise_dib.h"
 #include "wendax.h"
+#include "wendax/softgdi.h"
 
 namespace {
 
@@ -64,19 +71,21 @@ static_assert(kPalette[0].red == 0 && kPalette[215].blue == 0xFF && kPalette[252
 // Red rises from left to right, green from top to bottom and blue along the diagonal, each channel
 // plus noise of -32..31 taken from NoiseDib's seeded bytes, clamped to 0..255: every cell of the
 // index is visited and neighbouring pixels differ.
-bench::NoiseDib MakeInput()
+bench::NoiseDib MakePicture(int width, int height)
 {
-    bench::NoiseDib dib(24, kWidth, kHeight, kSeed);
-    for (int y = 0; y < kHeight; ++y) {   // y = 0 is the top row; rows are stored bottom-up
-        uint8_t* px = dib.bits() + size_t(kHeight - 1 - y) * size_t(dib.stride());
-        for (int x = 0; x < kWidth; ++x, px += 3) {
-            const int ramp[3] = {(x + y) * 255 / (kWidth + kHeight - 2), y * 255 / (kHeight - 1),
-                                 x * 255 / (kWidth - 1)};   // blue, green, red
+    bench::NoiseDib dib(24, width, height, kSeed);
+    for (int y = 0; y < height; ++y) {   // y = 0 is the top row; rows are stored bottom-up
+        uint8_t* px = dib.bits() + size_t(height - 1 - y) * size_t(dib.stride());
+        for (int x = 0; x < width; ++x, px += 3) {
+            const int ramp[3] = {int(int64_t(x + y) * 255 / (width + height - 2)), y * 255 / (height - 1),
+                                 x * 255 / (width - 1)};   // blue, green, red
             for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::clamp(ramp[c] + (px[c] >> 2) - 32, 0, 255));
         }
     }
     return dib;
 }
+
+bench::NoiseDib MakeInput() { return MakePicture(kWidth, kHeight); }
 
 const bench::NoiseDib& Input()
 {
@@ -237,6 +246,66 @@ void BM_Naive(benchmark::State& state, HQENGINE engine)
     state.counters["differ_tie"] = double(comparison.tie);
 }
 
+// ---- the printed page ----------------------------------------------------------------------------
+
+// A4 at 600 dpi: 210 x 297 mm is 4961 x 7016 pixels.
+constexpr int kPageWidth = 4961, kPageHeight = 7016, kPageMargin = 100;
+
+const bench::NoiseDib& PagePicture()
+{
+    static const bench::NoiseDib picture = MakePicture(kPageWidth, kPageHeight);
+    return picture;
+}
+
+// The band's part of the page picture, in page coordinates.
+BOOL WXAPI DrawPictureBand(HDC dc, const RECT*, const RECT* band, LPARAM)
+{
+    const bench::NoiseDib& picture = PagePicture();
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(picture.dib());
+    const int width = band->right - band->left + 1, height = band->bottom - band->top + 1;
+    return SetDIBitsToDevice(dc, band->left, band->top, DWORD(width), DWORD(height), band->left,
+                             kPageHeight - 1 - band->bottom, 0, kPageHeight, picture.bits(), info, DIB_RGB_COLORS) > 0;
+}
+
+// One page per iteration; making the printer white again between pages is not timed.
+void BM_Page(benchmark::State& state, HQENGINE engine)
+{
+    softgdi::PrinterConfig config;
+    config.pageWidth = kPageWidth;
+    config.pageHeight = kPageHeight;
+    config.offsetX = config.offsetY = kPageMargin;
+    config.horzRes = kPageWidth - 2 * kPageMargin;
+    config.vertRes = kPageHeight - 2 * kPageMargin;
+    config.dpiX = config.dpiY = 600;
+    HDC printer = softgdi::CreatePrinterDC(config);
+    if (printer == nullptr) return state.SkipWithError("CreatePrinterDC failed");
+    PagePicture();   // made before the clock runs
+    PrinterInfo info;
+    HPRINTCONTEXT job = nullptr;
+    if (SetPrinterInfo(printer, &info)) job = BeginPrint(&info, DrawPictureBand, engine, 600);
+    if (job == nullptr) {
+        DeleteDC(printer);
+        return state.SkipWithError("SetPrinterInfo or BeginPrint failed");
+    }
+    SetBufferSize(job, GetStdBufferSize());
+    if (!PrintPage(job, 0, nullptr) || softgdi::PrinterSendCount(printer) < 1) {
+        EndPrint(job);
+        DeleteDC(printer);
+        return state.SkipWithError("PrintPage failed or sent nothing");
+    }
+    state.counters["bands_sent"] = double(softgdi::PrinterSendCount(printer));
+    for (auto _ : state) {
+        state.PauseTiming();
+        softgdi::ResetPrinterPage(printer);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(PrintPage(job, 0, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kPageWidth) * kPageHeight);
+    state.counters["pixels"] = double(int64_t(kPageWidth) * kPageHeight);
+    EndPrint(job);
+    DeleteDC(printer);
+}
+
 // ---- the cases -----------------------------------------------------------------------------------
 
 template <class... Args>
@@ -279,6 +348,8 @@ int main(int argc, char** argv)
     Add(group + "ours_diffusion", BM_Ours, engine, 32);
     Add(group + "ours_nearest", BM_Ours, engine, 0);
     Add(group + "naive_nearest", BM_Naive, engine);
+    Add("print_a4/plain", BM_Page, HQENGINE(nullptr));
+    Add("print_a4/dithered", BM_Page, engine);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DeleteQuantizeEngine(engine);

@@ -38,11 +38,14 @@
 #   | 24-bit 4000x3000 error diffusion |     630 | 178 (Pillow FLOYDSTEINBERG)  |  3.54 |         19 |
 #   | 24-bit 4000x3000 nearest colour  |     470 | 3930 (naive 256-colour loop) |  0.12 |         26 |
 #
-#   case          ordered dither (Quantize flags 16), error diffusion (32), nearest colour (0)
+#   case          ordered dither (Quantize flags 16), error diffusion (32), nearest colour (0); an A4
+#                 page at 600 dpi printed on the software printer with the standard buffer,
+#                 dithered through the engine (BeginPrint with the engine, ordered dither)
 #   ours ms       one Quantize call, the GlobalFree of its 8-bit result included
 #   peer ms       error diffusion: Pillow Dither.FLOYDSTEINBERG; nearest colour: Pillow Dither.NONE,
 #                 and the naive loop, whose row shows what the colour-cell index buys; ordered
 #                 dither has no peer (Pillow dithers onto a given palette only by Floyd-Steinberg)
+#                 and is set beside our nearest colour, the dithered page beside the plain page
 #   ratio         ours ms / peer ms: below 1 we are faster
 #   our Mpix/s    input pixels per second of ours
 #
@@ -219,15 +222,17 @@ sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
 from tables import TO_MS, ms, mpix, show
 
 CASES = [("ordered", "ordered dither"), ("diffusion", "error diffusion"), ("nearest", "nearest colour")]
-PEERS = {  # our method -> (peer, label): "naive_*" from our program, "pillow_*" from Pillow's JSON
-    "ordered": [],
+PEERS = {  # our method -> (peer, label): "ours_*" and "naive_*" from our program, "pillow_*" from Pillow's JSON
+    "ordered": [("ours_nearest", "our nearest colour")],
     "diffusion": [("pillow_floydsteinberg", "Pillow FLOYDSTEINBERG")],
     "nearest": [("pillow_none", "Pillow NONE"), ("naive_nearest", "naive 256-colour loop")],
 }
 
 runs, medians, repetitions = {}, {}, set()   # "side_method" -> (ms, pixels) or an error message
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).removesuffix("/real_time").partition("/")[2]
+    group, _, name = b.get("run_name", b["name"]).removesuffix("/real_time").partition("/")
+    if group == "print_a4":
+        name = "page_" + name
     if b.get("error_occurred"):
         runs[name] = "failed: " + b.get("error_message", "")
     elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
@@ -257,6 +262,21 @@ for method, label in CASES:
         if peer == "naive_nearest" and isinstance(p, tuple):
             notes.append(f"The colour-cell index makes the nearest colour {p[0] / r[0]:.1f} times as fast as "
                          "the search of all 256 colours.")
+
+# The dithered page beside the plain one.
+for ours, base, label, base_label in (("page_dithered", "page_plain", "A4 page at 600 dpi, dithered", "the plain page"),):
+    r, p = runs.get(ours), runs.get(base)
+    if r is None:
+        continue
+    if not isinstance(r, tuple):
+        rows.append([label, r, "", "", ""])
+        continue
+    peer_cell = p if isinstance(p, str) else f"{ms(p[0])} ({base_label})" if p else "not run"
+    rows.append([label, ms(r[0]), peer_cell, f"{r[0] / p[0]:.2f}" if isinstance(p, tuple) else "", mpix(r[1], r[0])])
+page = medians.get("page_dithered")
+if page is not None and "bands_sent" in page:
+    notes.append(f"The page goes to the software printer in {int(page['bands_sent'])} bands with the standard "
+                 "buffer (1 MiB).")
 
 naive = medians.get("naive_nearest")
 if naive is not None:

@@ -132,17 +132,83 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
     }
 }
 
-// Error diffusion: each pixel's colour plus the error it received is mapped to its nearest palette
-// colour, and the difference goes to the right neighbour and the three neighbours below, as far as
-// they exist, weighted by DiffusionWeightTable over the weights of those that exist. Two rows of
-// sums (blue, green, red in 128ths of a level) hold the error of the current and of the next row.
-// 0 with -1 when they cannot be allocated.
+// One row of the error diffusion: its pixels and indices, the sums it reads (`current`, its own
+// row's) and the sums it adds to (`next`, the row below's), and the right neighbour's share of the
+// pixel just done, kept here rather than added to `current`: the sum the next pixel reads is the
+// same.
+struct DiffusionRow {
+    const uint8_t* in;
+    uint8_t* indices;
+    int32_t* current;
+    int32_t* next;
+    bool hasBelow;
+    int32_t carried[3];
+};
+
+// Pixel x of a diffusion row: its colour plus the error it received is mapped to its nearest
+// palette colour, and the difference goes to the right neighbour and the three neighbours below,
+// as far as they exist, weighted by DiffusionWeightTable over the weights of those that exist.
 template <class Reader>
-int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& out)
+[[gnu::always_inline]] inline void DiffusePixel(const CQuantizer& engine, const Reader& reader, DiffusionRow& row, int32_t x, int32_t width)
 {
     constexpr int32_t kMax = Reader::kWide ? MaxValue14 : MaxValue8;
     constexpr int32_t kRight = DiffusionWeightTable[1], kBelowLeft = DiffusionWeightTable[2];
     constexpr int32_t kBelow = DiffusionWeightTable[3], kBelowRight = DiffusionWeightTable[4];
+    int32_t* here = row.current + ptrdiff_t(x) * 3;
+    int32_t* carried = row.carried;
+    const Rgb c = reader.Read(row.in, x);
+    const int32_t wanted[3] = {std::clamp(c.blue + ((here[0] + carried[0]) >> kErrorShift), 0, kMax),
+                               std::clamp(c.green + ((here[1] + carried[1]) >> kErrorShift), 0, kMax),
+                               std::clamp(c.red + ((here[2] + carried[2]) >> kErrorShift), 0, kMax)};
+    here[0] = here[1] = here[2] = 0;
+
+    // The search writes the chosen colour back (in the 14-bit form for the wide kernel).
+    int16_t blue = int16_t(wanted[0]), green = int16_t(wanted[1]), red = int16_t(wanted[2]);
+    row.indices[x] = uint8_t(Reader::kWide ? engine.FindNearestColorWide(red, green, blue)
+                                           : engine.FindNearestColor(red, green, blue));
+    const int32_t chosen[3] = {blue, green, red};
+
+    const bool hasLeft = x >= 1, hasRight = x < width - 1, hasBelow = row.hasBelow;
+    int32_t* below = row.next + ptrdiff_t(x) * 3;
+    if (hasBelow && hasLeft && hasRight) {   // all four neighbours: eighths
+        for (int k = 0; k < 3; ++k) {
+            const int32_t share = ((wanted[k] - chosen[k]) * (1 << kErrorShift)) >> 3;
+            carried[k] = kRight * share;
+            below[k - 3] += kBelowLeft * share;
+            below[k] += kBelow * share;
+            below[k + 3] += kBelowRight * share;
+        }
+        return;
+    }
+    const int32_t total = (hasRight ? kRight : 0) +
+                          (hasBelow ? (hasLeft ? kBelowLeft : 0) + kBelow + (hasRight ? kBelowRight : 0) : 0);
+    if (total == 0) return;   // the last pixel: its error has nowhere to go
+
+    for (int k = 0; k < 3; ++k) {
+        const int32_t error = (wanted[k] - chosen[k]) * (1 << kErrorShift);   // within +-2^21
+        const int32_t share = total == 8 ? error >> 3 : error / total;
+        carried[k] = hasRight ? kRight * share : 0;
+        if (hasBelow) {
+            if (hasLeft) below[k - 3] += kBelowLeft * share;
+            below[k] += kBelow * share;
+            if (hasRight) below[k + 3] += kBelowRight * share;
+        }
+    }
+}
+
+// Rows of the diffusion run kDiffusionRows at once, each two pixels behind the row above: pixel
+// (x, y + 1) takes its error from (x - 1, y + 1) and from (x - 1 .. x + 1, y), all done by then,
+// so every pixel gets the sums that row after row would give it, while the searches of the rows
+// overlap. Two rows of sums serve them all: row y + j reads sums[j & 1] and adds to
+// sums[(j + 1) & 1] at x - 1 .. x + 1, which row y + j - 1, two pixels ahead, has read and cleared.
+constexpr int kDiffusionRows = 4;   // even, so that each group starts on sums[0]
+
+// Error diffusion of the whole picture, rows from the top, pixels from the left, as DiffusePixel
+// says. Two rows of sums (blue, green, red in 128ths of a level) hold the error of the current and
+// of the next row. 0 with -1 when they cannot be allocated.
+template <class Reader>
+int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& out)
+{
     const int32_t width = src.width;
 
     // Both rows in one block: 2 x width x 3 sums, counted in 64 bits.
@@ -150,47 +216,26 @@ int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
     if (sums > SIZE_MAX / sizeof(int32_t)) return frame::Fail<int>(Err::OutOfMemory);
     const auto errors = NewArray<int32_t>(size_t(sums));
     if (!errors) return frame::Fail<int>(Err::OutOfMemory);
-    int32_t* current = errors.get();
-    int32_t* next = current + ptrdiff_t(width) * 3;
+    int32_t* const rowSums[2] = {errors.get(), errors.get() + ptrdiff_t(width) * 3};
 
     const Reader reader(src);
-    for (int32_t y = 0; y < src.height; ++y) {
-        const uint8_t* in = RowPtr(src, y);
-        uint8_t* indices = RowPtr(out, y);
-        const bool hasBelow = y < src.height - 1;
-        for (int32_t x = 0; x < width; ++x) {
-            int32_t* here = current + ptrdiff_t(x) * 3;
-            const Rgb c = reader.Read(in, x);
-            const int32_t wanted[3] = {std::clamp(c.blue + (here[0] >> kErrorShift), 0, kMax),
-                                       std::clamp(c.green + (here[1] >> kErrorShift), 0, kMax),
-                                       std::clamp(c.red + (here[2] >> kErrorShift), 0, kMax)};
-            here[0] = here[1] = here[2] = 0;
-
-            // The search writes the chosen colour back (in the 14-bit form for the wide kernel).
-            int16_t blue = int16_t(wanted[0]), green = int16_t(wanted[1]), red = int16_t(wanted[2]);
-            indices[x] = uint8_t(Reader::kWide ? engine.FindNearestColorWide(red, green, blue)
-                                               : engine.FindNearestColor(red, green, blue));
-            const int32_t chosen[3] = {blue, green, red};
-
-            const bool hasLeft = x >= 1, hasRight = x < width - 1;
-            const int32_t total = (hasRight ? kRight : 0) +
-                                  (hasBelow ? (hasLeft ? kBelowLeft : 0) + kBelow + (hasRight ? kBelowRight : 0) : 0);
-            if (total == 0) return 1;   // the last pixel: its error has nowhere to go
-
-            int32_t* right = here + 3;
-            int32_t* below = next + ptrdiff_t(x) * 3;
-            for (int k = 0; k < 3; ++k) {
-                const int32_t error = (wanted[k] - chosen[k]) * (1 << kErrorShift);   // within +-2^21
-                const int32_t share = total == 8 ? error >> 3 : error / total;
-                if (hasRight) right[k] += kRight * share;
-                if (hasBelow) {
-                    if (hasLeft) below[k - 3] += kBelowLeft * share;
-                    below[k] += kBelow * share;
-                    if (hasRight) below[k + 3] += kBelowRight * share;
-                }
+    for (int32_t top = 0; top < src.height; top += kDiffusionRows) {
+        const int rows = int(std::min<int32_t>(kDiffusionRows, src.height - top));
+        DiffusionRow row[kDiffusionRows];
+        for (int j = 0; j < rows; ++j)
+            row[j] = DiffusionRow{RowPtr(src, top + j), RowPtr(out, top + j), rowSums[j & 1], rowSums[(j + 1) & 1],
+                                  top + j < src.height - 1, {0, 0, 0}};
+        const int32_t lag = 2 * (rows - 1);   // the last row's delay
+        for (int32_t t = 0; t < width + lag; ++t) {
+            if (rows == kDiffusionRows && t >= lag && t < width) {   // every row has pixel t - 2 j
+                for (int j = 0; j < kDiffusionRows; ++j) DiffusePixel(engine, reader, row[j], t - 2 * j, width);
+                continue;
+            }
+            for (int j = 0; j < rows; ++j) {
+                const int32_t x = t - 2 * j;
+                if (x >= 0 && x < width) DiffusePixel(engine, reader, row[j], x, width);
             }
         }
-        std::swap(current, next);   // the finished row's sums are all 0 again
     }
     return 1;
 }

@@ -79,27 +79,6 @@ struct KeyedEntry {
     SearchPaletteEntry entry;
 };
 
-// The candidate of `cell` nearest to (red, green, blue); the earlier of two at the same distance.
-// The search may end a candidate as soon as a partial sum (blue, then blue and green) reaches the
-// best distance; since the partial sums only grow, testing the full sum once chooses the same
-// candidate, and without the branches that the early exits mispredict.
-const SearchPaletteEntry* NearestCandidate(const ColorCell& cell, int red, int green, int blue)
-{
-    const SearchPaletteEntry* candidates = cell.candidates.get();
-    if (cell.candidateCount == 0 || candidates == nullptr) return nullptr;   // an engine not set up
-    const SearchPaletteEntry* chosen = candidates;
-    if (cell.candidateCount < 2) return chosen;
-    int best = DistanceSquared(candidates[0], red, green, blue);
-    for (uint32_t i = 1; i < cell.candidateCount; ++i) {
-        const SearchPaletteEntry& e = candidates[i];
-        const int sum = Square(e.blue - blue) + Square(e.green - green) + Square(e.red - red);
-        const bool nearer = sum < best;
-        best = nearer ? sum : best;
-        chosen = nearer ? &e : chosen;
-    }
-    return chosen;
-}
-
 // A 14-bit value v as an 8-bit one: ((v + 1) * 255) >> 14, clamped to 0..255.
 inline int WideTo8(int v)
 {
@@ -127,6 +106,26 @@ void SortByDistance(SearchPaletteEntry* entries, int count, int red, int green, 
     });
 }
 
+// The portable cell search. The search may end a candidate as soon as a partial sum (blue, then
+// blue and green) reaches the best distance; since the partial sums only grow, testing the full sum once chooses the same
+// candidate, and without the branches that the early exits mispredict.
+const SearchPaletteEntry* NearestCandidatePortable(const ColorCell& cell, int red, int green, int blue)
+{
+    const SearchPaletteEntry* candidates = cell.candidates.get();
+    if (cell.candidateCount == 0 || candidates == nullptr) return nullptr;   // an engine not set up
+    const SearchPaletteEntry* chosen = candidates;
+    if (cell.candidateCount < 2) return chosen;
+    int best = DistanceSquared(candidates[0], red, green, blue);
+    for (uint32_t i = 1; i < cell.candidateCount; ++i) {
+        const SearchPaletteEntry& e = candidates[i];
+        const int sum = Square(e.blue - blue) + Square(e.green - green) + Square(e.red - red);
+        const bool nearer = sum < best;
+        best = nearer ? sum : best;
+        chosen = nearer ? &e : chosen;
+    }
+    return chosen;
+}
+
 CQuantizer::~CQuantizer()
 {
     Release();
@@ -142,6 +141,7 @@ void CQuantizer::Release()
             }
         }
     }
+    boxIndex.reset();
     searchPalette.reset();
     outputPalette.reset();
     grayFlag = 0;
@@ -265,23 +265,8 @@ int CQuantizer::BuildColorCells()
         }
     }
     for (int i = 0; i < count; ++i) searchPalette[size_t(i)] = keyed[i].entry;   // the order the sorts left
+    if (result) BuildBoxIndex();
     return result;
-}
-
-int CQuantizer::FindNearestIndex(int red, int green, int blue) const
-{
-    const SearchPaletteEntry* e = NearestCandidate(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
-    return e ? e->paletteIndex : 0;
-}
-
-int CQuantizer::FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const
-{
-    const SearchPaletteEntry* e = NearestCandidate(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
-    if (e == nullptr) return 0;
-    red = e->red;
-    green = e->green;
-    blue = e->blue;
-    return e->paletteIndex;
 }
 
 int CQuantizer::FindNearestColorWide(int16_t& red, int16_t& green, int16_t& blue) const

@@ -26,6 +26,29 @@ struct ColorCell {
     std::unique_ptr<SearchPaletteEntry[]> candidates;
 };
 
+// The candidate of `cell` nearest to (red, green, blue), the earlier of two at the same distance;
+// null for a cell without candidates. Portable, and with SSE2 four candidates a step (the same
+// answer); CellSearch is the one this build uses.
+const SearchPaletteEntry* NearestCandidatePortable(const ColorCell& cell, int red, int green, int blue);
+#if defined(__SSE2__)
+#define WX_QUANTIZE_SSE2 1
+const SearchPaletteEntry* NearestCandidateSse2(const ColorCell& cell, int red, int green, int blue);
+inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, int b) { return NearestCandidateSse2(c, r, g, b); }
+#else
+#define WX_QUANTIZE_SSE2 0
+inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, int b) { return NearestCandidatePortable(c, r, g, b); }
+#endif
+
+// The box index: one entry per 2 x 2 x 2 box of the colour space, [R >> 1][G >> 1][B >> 1] as
+// (R >> 1) << 14 | (G >> 1) << 7 | B >> 1. An entry below kSearchCell is the palette index of the
+// one candidate of the box's cell that is nearer than every other candidate at each colour of the
+// box; kSearchCell sends the search through the cell's candidates.
+constexpr int kBoxShift = 1;   // boxes of 2 levels a side
+constexpr int kBoxSide = 1 << kBoxShift;
+constexpr int kBoxIndexSize = 1 << (24 - 3 * kBoxShift);
+constexpr uint16_t kSearchCell = 0x8000;
+inline uint32_t BoxOf(int red, int green, int blue) { return uint32_t(red >> kBoxShift) << (16 - 2 * kBoxShift) | uint32_t(green >> kBoxShift) << (8 - kBoxShift) | uint32_t(blue >> kBoxShift); }
+
 // The index build's sort: `entries` ordered by squared distance to (red, green, blue), by
 // partition exchange around the middle element. Colours at equal distance come out in an order
 // that depends on the order the array had, which the index build relies on.
@@ -46,13 +69,39 @@ public:
     int InitGrayPalette();
     void Release();
 
+    // The cells, then the box index from them (an engine whose box index cannot be allocated
+    // searches its cells alone).
     int BuildColorCells();
+    void BuildBoxIndex();
     int AddCellCandidate(int redCell, int greenCell, int blueCell, const SearchPaletteEntry& entry);
 
-    // Searches: values already clamped to 0..255 (0..16383 for the wide forms).
-    int FindNearestIndex(int red, int green, int blue) const;
+    // Searches: values already clamped to 0..255 (0..16383 for the wide forms). The box index
+    // answers most colours; the others, and every colour of an engine without box index, go
+    // through the cell search, with the same answer.
+    int FindNearestIndex(int red, int green, int blue) const
+    {
+        if (boxIndex) {
+            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
+            if (box < kSearchCell) return box;
+        }
+        const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
+        return e ? e->paletteIndex : 0;
+    }
     // Also writes the chosen colour back into the three variables.
-    int FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const;
+    int FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const
+    {
+        const SearchPaletteEntry* e = nullptr;
+        if (boxIndex) {
+            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
+            if (box < kSearchCell) e = &boxColours[box];
+        }
+        if (e == nullptr) e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
+        if (e == nullptr) return 0;
+        red = e->red;
+        green = e->green;
+        blue = e->blue;
+        return e->paletteIndex;
+    }
     int FindNearestColorWide(int16_t& red, int16_t& green, int16_t& blue) const;
     int FindNearestIndexWide(int red, int green, int blue) const;
 
@@ -104,6 +153,8 @@ public:
     std::unique_ptr<SearchPaletteEntry[]> searchPalette;   // null for the grey engine
     std::unique_ptr<RGBQUAD[]> outputPalette;
     ColorCell cells[16][16][16];   // cells[R >> 4][G >> 4][B >> 4]
+    std::unique_ptr<uint16_t[]> boxIndex;   // kBoxIndexSize entries, or null
+    SearchPaletteEntry boxColours[256] = {};   // the colour of each palette index the box index gives
 };
 
 }  // namespace wx

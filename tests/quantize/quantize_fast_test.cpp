@@ -1,0 +1,176 @@
+// quantize_fast_test.cpp: the fast forms of the colour search held to the portable cell search:
+// the box index, and the SSE2 cell search where the build has it, at every third level of blue
+// (from 0, 1 or 2 as red and green go) for every red and green, so every position in a box and
+// a cell, for the palettes of quantize_engine_helpers.h. An engine whose box index is gone
+// searches its cells alone and must give the same answers. Error diffusion, whose rows overlap, against
+// the same steps run row after row.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "quantize/quantizer.h"
+#include "quantize_engine_helpers.h"
+#include "wendax_test.h"
+
+namespace {
+
+using qengine_test::TestPalette;
+using wx::SearchPaletteEntry;
+
+class FastSearchTest : public WendaxTest, public testing::WithParamInterface<TestPalette> {
+protected:
+    void SetUp() override
+    {
+        WendaxTest::SetUp();
+        ASSERT_FALSE(GetParam().colours.empty()) << "no palette";
+        engine_ = qengine_test::PaletteEngine(GetParam().colours);
+        ASSERT_TRUE(engine_);
+        ASSERT_TRUE(engine_->boxIndex);
+    }
+    void TearDown() override
+    {
+        engine_.reset();
+        WendaxTest::TearDown();
+    }
+
+    const SearchPaletteEntry* Portable(int red, int green, int blue) const
+    {
+        return wx::NearestCandidatePortable(engine_->cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
+    }
+
+    std::unique_ptr<wx::CQuantizer> engine_;
+};
+
+std::string Colour(int red, int green, int blue)
+{
+    return "(" + std::to_string(red) + ", " + std::to_string(green) + ", " + std::to_string(blue) + ")";
+}
+
+// The first blue level of the grid for (red, green).
+int FirstBlue(int red, int green) { return (red + green) % 3; }
+
+// Both searches of the engine, and the colour the second writes back.
+TEST_P(FastSearchTest, BoxIndexGivesTheCellSearchAnswerOnTheGrid)
+{
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green)
+            for (int blue = FirstBlue(red, green); blue < 256; blue += 3) {
+                const SearchPaletteEntry* e = Portable(red, green, blue);
+                ASSERT_NE(e, nullptr);
+                ASSERT_EQ(engine_->FindNearestIndex(red, green, blue), e->paletteIndex) << Colour(red, green, blue);
+                int16_t r = int16_t(red), g = int16_t(green), b = int16_t(blue);
+                ASSERT_EQ(engine_->FindNearestColor(r, g, b), e->paletteIndex) << Colour(red, green, blue);
+                ASSERT_EQ(std::tuple(r, g, b), std::tuple(int16_t(e->red), int16_t(e->green), int16_t(e->blue)))
+                    << "written back for " << Colour(red, green, blue);
+            }
+}
+
+TEST_P(FastSearchTest, EngineWithoutBoxIndexGivesTheSameAnswers)
+{
+    engine_->boxIndex.reset();
+    for (int red = 1; red < 256; red += 2)
+        for (int green = 0; green < 256; green += 3)
+            for (int blue = FirstBlue(red, green); blue < 256; blue += 3)
+                ASSERT_EQ(engine_->FindNearestIndex(red, green, blue), Portable(red, green, blue)->paletteIndex)
+                    << Colour(red, green, blue);
+}
+
+TEST_P(FastSearchTest, Sse2CellSearchGivesThePortableCandidateOnTheGrid)
+{
+#if WX_QUANTIZE_SSE2
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green)
+            for (int blue = FirstBlue(red, green); blue < 256; blue += 3) {
+                const wx::ColorCell& cell = engine_->cells[red >> 4][green >> 4][blue >> 4];
+                ASSERT_EQ(wx::NearestCandidateSse2(cell, red, green, blue), Portable(red, green, blue))
+                    << Colour(red, green, blue);
+            }
+#else
+    GTEST_SKIP() << "this build has no SSE2";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, FastSearchTest, testing::ValuesIn(qengine_test::SearchPalettes()),
+                         [](const testing::TestParamInfo<TestPalette>& info) { return info.param.name; });
+
+// A cell whose candidates fill its array to the last slot: the last step of four reads no further.
+TEST_F(WendaxTest, Sse2CellSearchReadsOnlyTheCandidateArray)
+{
+#if WX_QUANTIZE_SSE2
+    wx::CQuantizer engine;
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(engine.AddCellCandidate(0, 0, 0, SearchPaletteEntry{uint8_t(8 * i), uint8_t(255 - 8 * i), 7, uint8_t(i)}), 1);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(wx::NearestCandidateSse2(engine.cells[0][0][0], 8 * i, 255 - 8 * i, 7)->paletteIndex, i);
+#else
+    GTEST_SKIP() << "this build has no SSE2";
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// ---- error diffusion, rows overlapped -----------------------------------------------------------
+
+// The diffusion of a 24-bit picture row after row, as its steps read: wanted = source + (sum >> 7)
+// clamped, the chosen colour's error times 128 shared over the right neighbour (3) and the three
+// below (1, 3, 1) that exist, e >> 3 for a total of 8, else e / total. The search is the engine's.
+std::vector<uint8_t> DiffuseRowByRow(const wx::CQuantizer& engine, TestDib& src, int width, int height)
+{
+    static constexpr int kWeights[4] = {3, 1, 3, 1};   // right, below left, below, below right
+    std::vector<int32_t> sums(size_t(width) * size_t(height + 1) * 3, 0);
+    std::vector<uint8_t> indices;
+    auto sum = [&](int x, int y, int k) -> int32_t& { return sums[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)]; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int32_t wanted[3];
+            for (int k = 0; k < 3; ++k) wanted[k] = std::clamp(src.row(y)[3 * x + k] + (sum(x, y, k) >> 7), 0, 255);
+            int16_t b = int16_t(wanted[0]), g = int16_t(wanted[1]), r = int16_t(wanted[2]);
+            indices.push_back(uint8_t(engine.FindNearestColor(r, g, b)));
+            const int32_t chosen[3] = {b, g, r};
+            const bool right = x + 1 < width, below = y + 1 < height, left = x > 0;
+            const bool has[4] = {right, below && left, below, below && right};
+            const int dx[4] = {1, -1, 0, 1}, dy[4] = {0, 1, 1, 1};
+            int total = 0;
+            for (int n = 0; n < 4; ++n) total += has[n] ? kWeights[n] : 0;
+            if (total == 0) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int32_t e = (wanted[k] - chosen[k]) * 128;
+                const int32_t q = total == 8 ? e >> 3 : e / total;
+                for (int n = 0; n < 4; ++n)
+                    if (has[n]) sum(x + dx[n], y + dy[n], k) += kWeights[n] * q;
+            }
+        }
+    return indices;
+}
+
+// Widths below and above the rows' lag, heights around the groups of four rows.
+TEST_F(WendaxTest, DiffusionGivesTheRowByRowIndicesAtEverySize)
+{
+    auto engine = std::make_unique<wx::CQuantizer>();
+    ASSERT_EQ(engine->InitBuiltinPalette(), 1);
+    uint32_t seed = 99;
+    for (int width : {1, 2, 3, 4, 5, 8, 13, 40})
+        for (int height : {1, 2, 3, 4, 5, 7, 8, 9, 12}) {
+            TestDib src(24, width, height);
+            for (int y = 0; y < height; ++y)
+                for (int k = 0; k < 3 * width; ++k) {
+                    seed = seed * 1664525u + 1013904223u;
+                    src.row(y)[k] = uint8_t(seed >> 24);
+                }
+            ResultDib result(engine->Quantize(src.header(), src.bits(), 32, nullptr));
+            ASSERT_TRUE(result) << width << " x " << height;
+            const std::vector<uint8_t> expected = DiffuseRowByRow(*engine, src, width, height);
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(result.RowBytes(y, size_t(width)),
+                          std::vector<uint8_t>(expected.begin() + ptrdiff_t(y) * width,
+                                               expected.begin() + ptrdiff_t(y + 1) * width))
+                    << width << " x " << height << ", row " << y;
+        }
+}
+
+}  // namespace
