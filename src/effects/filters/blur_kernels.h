@@ -149,8 +149,7 @@ public:
     bool Allocate(int32_t columns)
     {
         block_ = NewArray<int64_t>(size_t(columns) * K * kArrays);
-        if (!block_) return frame::Fail<bool>(Err::OutOfMemory);
-        std::fill_n(block_.get(), size_t(columns) * K * kArrays, int64_t(0));
+        if (!block_) return frame::Fail<bool>(Err::OutOfMemory);   // zeroed by NewArray
         sums = block_.get();
         upper = sums + size_t(columns) * K;
         lower = upper + (kShape == Shape::Tent ? size_t(columns) * K : 0);

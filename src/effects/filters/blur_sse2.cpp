@@ -1,17 +1,337 @@
-// blur_sse2.cpp: the 24-bit tent and box blur rows with SSE2.
+// blur_sse2.cpp: the 24-bit tent and box blur rows with SSE2, byte for byte the portable rows.
+//
+// The records are flat arrays over the span's bytes (blue, green, red of each column in turn), so
+// moving them down a row is one pass of 16-byte steps. The horizontal sums slide one pixel at a
+// time in four 32-bit lanes (blue, green, red and a lane nobody reads) into a row of sums, which a
+// second pass divides four values at a time over each run of pixels with one divisor (all of
+// the row but the pixels within r of the image's left and right edges). Each mean is the quotient
+// of exact integers: floor(S / n) for 0 <= S <= 256 n and 0 < n < 2^31 equals the truncation of
+// S times 1/n raised by 2^-40 of itself, in doubles: the raise lifts an exact quotient q above q
+// by more than every rounding error (each below 2^-52 relative), and keeps any other quotient,
+// at least 1/n below the next integer, below it (q + 1 <= 257 and 257 x 2^-40 < 1/n).
 #include "effects/filters/blur_sse2.h"
 
 #if defined(__SSE2__)
 
-namespace wx::effects {
+#include <emmintrin.h>
 
-bool TentBlur24Sse2(const DibInfo& s, int32_t r, const RECT& w, const DibInfo& o, ProgressCallback p)
+#include <algorithm>
+#include <cstring>
+
+#include "effects/effect_frame.h"
+#include "frame/alloc.h"
+#include "frame/sse2.h"
+
+namespace wx::effects {
+namespace {
+
+using sse2::Load16;
+
+// 1/n raised by 2^-40 of itself (see the top of the file).
+double RaisedInverse(int64_t n) { return 1.0 / double(n) * (1.0 + 0x1p-40); }
+
+// The columns of the records: max(left - r, 0) .. min(width - 1, right + r).
+struct Span {
+    Span(const DibInfo& src, const RECT& work, int32_t r)
+        : first(std::max<int32_t>(work.left - r, 0)), last(int32_t(std::min<int64_t>(src.width - 1, int64_t(work.right) + r))),
+          count(last - first + 1), bytes(size_t(count) * 3)
+    {
+    }
+    int32_t first, last, count;
+    size_t bytes;
+};
+
+// Sums kept as doubles in two lanes each: (blue, green) and (red, unused).
+struct Sums2 {
+    __m128d low, high;
+};
+inline Sums2 ToDoubles(__m128i v) { return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_srli_si128(v, 8))}; }
+
+// The output pixel floor(sum / n) per channel; the last pixel of a row is written byte by byte,
+// so that neither the row's padding nor the next row is touched.
+inline void StoreMean(uint8_t* out, const Sums2& s, __m128d inverse, bool last)
 {
-    return TentBlur24Portable(s, r, w, o, p);
+    const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(s.low, inverse)),
+                                         _mm_cvttpd_epi32(_mm_mul_pd(s.high, inverse)));
+    const __m128i words = _mm_packs_epi32(q, q);
+    const auto bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    if (!last) {
+        std::memcpy(out, &bytes, 4);
+    } else {
+        out[0] = uint8_t(bytes), out[1] = uint8_t(bytes >> 8), out[2] = uint8_t(bytes >> 16);
+    }
 }
-bool BoxBlur24Sse2(const DibInfo& s, int32_t r, const RECT& w, const DibInfo& o, ProgressCallback p)
+
+// The runs of output columns whose window has one weight sum: across the interior one run; within
+// r of an image edge a run per column.
+struct ColumnRun {
+    int32_t begin, end;   // output columns begin .. end - 1
+    int64_t weights;
+};
+template <class Weights>
+int32_t FindRuns(int32_t width, Weights weightOf, ColumnRun* runs)
 {
-    return BoxBlur24Portable(s, r, w, o, p);
+    int32_t count = 0;
+    for (int32_t j = 0; j < width; ++j) {
+        const int64_t w = weightOf(j);
+        if (count > 0 && runs[count - 1].weights == w) ++runs[count - 1].end;
+        else runs[count++] = {j, j + 1, w};
+    }
+    return count;
+}
+
+// out[k] = floor(sums[k] / divisor) for k < n: sixteen values a step, the rest one by one.
+void DivideRun(const int32_t* sums, size_t n, int64_t divisor, uint8_t* out)
+{
+    const double raised = RaisedInverse(divisor);
+    const __m128d inverse = _mm_set1_pd(raised);
+    const auto quotients = [&](const int32_t* p) {
+        const __m128i v = Load16(p);
+        const __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(v), inverse);
+        const __m128d high = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v, 8)), inverse);
+        return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+    };
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i a = _mm_packs_epi32(quotients(sums + k), quotients(sums + k + 4));
+        const __m128i b = _mm_packs_epi32(quotients(sums + k + 8), quotients(sums + k + 12));
+        sse2::Store16(out + k, _mm_packus_epi16(a, b));
+    }
+    for (; k < n; ++k) out[k] = uint8_t(int32_t(double(sums[k]) * raised));
+}
+
+// The row of sums divided run by run into the output row.
+void DivideRow(const int32_t* sums, const ColumnRun* runs, int32_t runCount, int64_t rowWeights, uint8_t* out)
+{
+    for (int32_t i = 0; i < runCount; ++i) {
+        const ColumnRun& run = runs[i];
+        const size_t at = 3 * size_t(run.begin);
+        DivideRun(sums + at, 3 * size_t(run.end - run.begin), run.weights * rowWeights, out + at);
+    }
+}
+
+// sums[k] += add[k] - sub[k] for k < n.
+void MoveBoxSums(int32_t* sums, const uint8_t* add, const uint8_t* sub, size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i a = Load16(add + k), s = Load16(sub + k);
+        const __m128i d[2] = {_mm_sub_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(s, zero)),
+                              _mm_sub_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(s, zero))};
+        for (int h = 0; h < 2; ++h) {
+            int32_t* v = sums + k + 8 * h;
+            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(d[h], d[h]), 16);
+            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(d[h], d[h]), 16);
+            sse2::Store16(v, _mm_add_epi32(Load16(v), lo));
+            sse2::Store16(v + 4, _mm_add_epi32(Load16(v + 4), hi));
+        }
+    }
+    for (; k < n; ++k) sums[k] += int32_t(add[k]) - int32_t(sub[k]);
+}
+
+// The working arrays of one call, zeroed by NewArray: the records, with r + 1 records of zeros on
+// each side of the span (the columns outside the image, so that a slide adds and takes away
+// records without a test) and lanes to spare behind, for the unused lane of the last record's
+// load; and a row of zeros that stands for the rows outside the image.
+template <class Half>
+struct Arrays {
+    bool Allocate(const Span& span, int32_t r, bool halves)
+    {
+        const size_t pad = 3 * (size_t(r) + 1), lanes = span.bytes + 2 * pad + 4;
+        block = NewArray<int32_t>(lanes);
+        zeros = NewArray<uint8_t>(span.bytes);
+        if (halves) upper = NewArray<Half>(span.bytes + 8), lower = NewArray<Half>(span.bytes + 8);
+        if (!block || !zeros || (halves && (!upper || !lower))) return frame::Fail<bool>(Err::OutOfMemory);
+        sums = block.get() + pad;
+        first = span.first;
+        return true;
+    }
+    // Four lanes of the record of source column c: blue, green, red and the next one's blue.
+    __m128i Record(int64_t c) const { return Load16(sums + 3 * (c - first)); }
+
+    int32_t* sums = nullptr;   // the record of column `first`
+    int32_t first = 0;
+    std::unique_ptr<int32_t[]> block;
+    std::unique_ptr<uint8_t[]> zeros;
+    std::unique_ptr<Half[]> upper, lower;
+};
+
+// The row's span of bytes, or the zeros for a row outside the image.
+inline const uint8_t* SpanBytes(const DibInfo& src, const Span& span, int64_t y, const uint8_t* zeros)
+{
+    return y >= 0 && y < src.height ? RowPtr(src, int32_t(y)) + 3 * size_t(span.first) : zeros;
+}
+
+// ---- tent ---------------------------------------------------------------------------------------
+
+// The tent's weight sum over an axis at position p of an image of `size`: sum of r + 1 - |d| over
+// the positions p + d inside it.
+int64_t TentWeights(int32_t p, int32_t r, int32_t size)
+{
+    int64_t w = 0;
+    for (int32_t d = -r; d <= r; ++d)
+        if (p + d >= 0 && p + d < size) w += r + 1 - (d < 0 ? -d : d);
+    return w;
+}
+
+// One row down: sums += (lower + entering) - upper; upper += next - leaving; lower += entering -
+// next. The halves are 16-bit (at most 255 x 201), the sums 32-bit (at most 255 x 201^2).
+void MoveTentSums(int32_t* sums, uint16_t* upper, uint16_t* lower, const uint8_t* leaving, const uint8_t* entering,
+                  const uint8_t* next, size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i a = _mm_unpacklo_epi8(sse2::Load8(leaving + k), zero);
+        const __m128i b = _mm_unpacklo_epi8(sse2::Load8(entering + k), zero);
+        const __m128i m = _mm_unpacklo_epi8(sse2::Load8(next + k), zero);
+        const __m128i up = Load16(upper + k), low = Load16(lower + k);
+        const __m128i grown = _mm_add_epi16(low, b);
+        sse2::Store16(upper + k, _mm_sub_epi16(_mm_add_epi16(up, m), a));
+        sse2::Store16(lower + k, _mm_sub_epi16(grown, m));
+        int32_t* v = sums + k;
+        const __m128i dLo = _mm_sub_epi32(_mm_unpacklo_epi16(grown, zero), _mm_unpacklo_epi16(up, zero));
+        const __m128i dHi = _mm_sub_epi32(_mm_unpackhi_epi16(grown, zero), _mm_unpackhi_epi16(up, zero));
+        sse2::Store16(v, _mm_add_epi32(Load16(v), dLo));
+        sse2::Store16(v + 4, _mm_add_epi32(Load16(v + 4), dHi));
+    }
+    for (; k < n; ++k) {
+        const int32_t grown = lower[k] + entering[k];
+        sums[k] += grown - upper[k];
+        upper[k] = uint16_t(upper[k] + next[k] - leaving[k]);
+        lower[k] = uint16_t(grown - next[k]);
+    }
+}
+
+}  // namespace
+
+bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out, ProgressCallback progress)
+{
+    const Span span(src, work, r);
+    Arrays<uint16_t> a;
+    if (!a.Allocate(span, r, true)) return false;
+    const int32_t width = RectWidth(work);
+    auto runs = NewArray<ColumnRun>(size_t(width));
+    auto rowSums = NewArray<int32_t>(3 * size_t(width) + 4);
+    if (!runs || !rowSums) return frame::Fail<bool>(Err::OutOfMemory);
+    const int32_t runCount = FindRuns(width, [&](int32_t j) { return TentWeights(work.left + j, r, src.width); }, runs.get());
+    // Up to radius 52 every window sum, at most 255 x 53^4, is below 2^31: the row slides in
+    // 32-bit lanes and is divided afterwards. Wider tents slide in doubles, exact below 2^53.
+    const bool narrow = r <= 52;
+
+    // The records of the first output row.
+    for (int32_t d = std::max(-r, -work.top); d <= std::min(r, src.height - 1 - work.top); ++d) {
+        const uint8_t* row = RowPtr(src, work.top + d) + 3 * size_t(span.first);
+        const int32_t w = r + 1 - (d < 0 ? -d : d);
+        uint16_t* half = d <= 0 ? a.upper.get() : a.lower.get();
+        for (size_t k = 0; k < span.bytes; ++k) a.sums[k] += w * row[k], half[k] = uint16_t(half[k] + row[k]);
+    }
+
+    return ForEachOutputRow(out.height, progress, [&](int32_t i) {
+        const int32_t y = work.top + i;
+        const int64_t rowWeights = TentWeights(y, r, src.height);
+        uint8_t* to = RowPtr(out, i);
+
+        // The first pixel's window acc, and the difference of its right half (records x + 1 ..
+        // x + r) and left half (x - r .. x), each below 2^31.
+        int64_t acc[3] = {}, halves[3] = {};
+        const auto end = int32_t(std::min<int64_t>(int64_t(work.left) + r, src.width - 1));
+        for (int32_t c = std::max(work.left - r, 0); c <= end; ++c) {
+            const int32_t d = c - work.left;
+            const int32_t* s = a.sums + 3 * size_t(c - span.first);
+            for (int k = 0; k < 3; ++k) {
+                acc[k] += int64_t(r + 1 - (d < 0 ? -d : d)) * s[k];
+                halves[k] += d <= 0 ? -s[k] : s[k];
+            }
+        }
+        __m128i difference = _mm_set_epi32(0, int32_t(halves[2]), int32_t(halves[1]), int32_t(halves[0]));
+        // acc(x + 1) = acc(x) + (right - left) + record x + r + 1; then record x + r + 1 joins the
+        // right half, record x + 1 moves from it to the left half and record x - r leaves that.
+        // `add(step)` takes the step of acc; records outside the image are zeros.
+        const auto slide = [&](int32_t x, auto add) {
+            const __m128i entering = a.Record(int64_t(x) + r + 1), moving = a.Record(x + 1);
+            const __m128i leaving = a.Record(int64_t(x) - r);
+            add(_mm_add_epi32(difference, entering));
+            difference = _mm_add_epi32(difference, _mm_sub_epi32(_mm_sub_epi32(entering, moving),
+                                                                 _mm_sub_epi32(moving, leaving)));
+        };
+
+        if (narrow) {
+            __m128i total = _mm_set_epi32(0, int32_t(acc[2]), int32_t(acc[1]), int32_t(acc[0]));
+            int32_t* row = rowSums.get();
+            for (int32_t x = work.left;; ++x) {
+                sse2::Store16(row + 3 * size_t(x - work.left), total);
+                if (x == work.right) break;
+                slide(x, [&](__m128i step) { total = _mm_add_epi32(total, step); });
+            }
+            DivideRow(row, runs.get(), runCount, rowWeights, to);
+        } else {
+            Sums2 total{_mm_set_pd(double(acc[1]), double(acc[0])), _mm_set_pd(0.0, double(acc[2]))};
+            const ColumnRun* run = runs.get();
+            __m128d inverse = _mm_set1_pd(RaisedInverse(run->weights * rowWeights));
+            for (int32_t x = work.left;; ++x) {
+                const int32_t j = x - work.left;
+                if (j == run->end) ++run, inverse = _mm_set1_pd(RaisedInverse(run->weights * rowWeights));
+                const bool last = x == work.right;
+                StoreMean(to + 3 * size_t(j), total, inverse, last);
+                if (last) break;
+                slide(x, [&](__m128i step) {
+                    const Sums2 wide = ToDoubles(step);
+                    total = {_mm_add_pd(total.low, wide.low), _mm_add_pd(total.high, wide.high)};
+                });
+            }
+        }
+        if (i + 1 == out.height) return;
+        MoveTentSums(a.sums, a.upper.get(), a.lower.get(), SpanBytes(src, span, int64_t(y) - r, a.zeros.get()),
+                     SpanBytes(src, span, int64_t(y) + r + 1, a.zeros.get()),
+                     SpanBytes(src, span, int64_t(y) + 1, a.zeros.get()), span.bytes);
+    });
+}
+
+// ---- box ----------------------------------------------------------------------------------------
+
+bool BoxBlur24Sse2(const DibInfo& src, int32_t radius, const RECT& work, const DibInfo& out, ProgressCallback progress)
+{
+    // A box wider than the image sees the same pixels as one as wide as the image. Windows whose
+    // sums could pass 2^31 take the portable rows, whose sums are 64-bit.
+    const int32_t r = std::min(radius, std::max(src.width, src.height));
+    const int64_t across = std::min<int64_t>(2 * int64_t(r) + 1, src.width);
+    const int64_t down = std::min<int64_t>(2 * int64_t(r) + 1, src.height);
+    if (255 * across * down >= (int64_t(1) << 31)) return BoxBlur24Portable(src, r, work, out, progress);
+
+    const Span span(src, work, r);
+    Arrays<uint8_t> a;
+    if (!a.Allocate(span, r, false)) return false;
+    const int32_t width = RectWidth(work);
+    auto runs = NewArray<ColumnRun>(size_t(width));
+    auto rowSums = NewArray<int32_t>(3 * size_t(width) + 4);
+    if (!runs || !rowSums) return frame::Fail<bool>(Err::OutOfMemory);
+    const auto countAt = [r](int32_t p, int32_t size) {
+        return int32_t(std::min<int64_t>(int64_t(p) + r, size - 1) - std::max(p - r, 0) + 1);
+    };
+    const int32_t runCount = FindRuns(width, [&](int32_t j) { return countAt(work.left + j, src.width); }, runs.get());
+
+    for (int32_t d = std::max(-r, -work.top); d <= std::min(r, src.height - 1 - work.top); ++d)
+        MoveBoxSums(a.sums, RowPtr(src, work.top + d) + 3 * size_t(span.first), a.zeros.get(), span.bytes);
+
+    return ForEachOutputRow(out.height, progress, [&](int32_t i) {
+        const int32_t y = work.top + i;
+        __m128i acc = _mm_setzero_si128();
+        const auto end = int32_t(std::min<int64_t>(int64_t(work.left) + r, src.width - 1));
+        for (int32_t c = std::max(work.left - r, 0); c <= end; ++c) acc = _mm_add_epi32(acc, a.Record(c));
+        // Records outside the image are zeros: every step adds one record and takes one away.
+        int32_t* row = rowSums.get();
+        for (int32_t x = work.left;; ++x) {
+            sse2::Store16(row + 3 * size_t(x - work.left), acc);
+            if (x == work.right) break;
+            acc = _mm_add_epi32(acc, _mm_sub_epi32(a.Record(int64_t(x) + r + 1), a.Record(int64_t(x) - r)));
+        }
+        DivideRow(row, runs.get(), runCount, countAt(y, src.height), RowPtr(out, i));
+        if (i + 1 == out.height) return;
+        MoveBoxSums(a.sums, SpanBytes(src, span, int64_t(y) + r + 1, a.zeros.get()),
+                    SpanBytes(src, span, int64_t(y) - r, a.zeros.get()), span.bytes);
+    });
 }
 
 }  // namespace wx::effects
