@@ -62,6 +62,27 @@ inline void StoreMean(uint8_t* out, const Sums2& s, __m128d inverse, bool last)
     }
 }
 
+// The same in floats for divisors up to kMaxFloatDivisor: sums up to 255 x 15000 are exact
+// floats, the inverse raised by 2^-23 + 2^-26 of itself and two float roundings (2^-24 each)
+// leave an exact quotient above itself, and a raise of at most 256 x 2.13 x 2^-23 (below 1/15420)
+// keeps any other below the next integer.
+constexpr int64_t kMaxFloatDivisor = 15000;
+inline float RaisedInverseFloat(int64_t n) { return float(1.0 / double(n) * (1.0 + 0x1p-23 + 0x1p-26)); }
+
+void DivideRunFloat(const int32_t* sums, size_t n, int64_t divisor, uint8_t* out)
+{
+    const float raised = RaisedInverseFloat(divisor);
+    const __m128 inverse = _mm_set1_ps(raised);
+    const auto quotients = [&](const int32_t* p) { return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(Load16(p)), inverse)); };
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i a = _mm_packs_epi32(quotients(sums + k), quotients(sums + k + 4));
+        const __m128i b = _mm_packs_epi32(quotients(sums + k + 8), quotients(sums + k + 12));
+        sse2::Store16(out + k, _mm_packus_epi16(a, b));
+    }
+    for (; k < n; ++k) out[k] = uint8_t(int32_t(float(sums[k]) * raised));
+}
+
 // The runs of output columns whose window has one weight sum: across the interior one run; within
 // r of an image edge a run per column.
 struct ColumnRun {
@@ -80,9 +101,12 @@ int32_t FindRuns(int32_t width, Weights weightOf, ColumnRun* runs)
     return count;
 }
 
-// out[k] = floor(sums[k] / divisor) for k < n: sixteen values a step, the rest one by one.
+}  // namespace
+
+// Sixteen values a step, the rest one by one.
 void DivideRun(const int32_t* sums, size_t n, int64_t divisor, uint8_t* out)
 {
+    if (divisor <= kMaxFloatDivisor) return DivideRunFloat(sums, n, divisor, out);
     const double raised = RaisedInverse(divisor);
     const __m128d inverse = _mm_set1_pd(raised);
     const auto quotients = [&](const int32_t* p) {
@@ -100,6 +124,8 @@ void DivideRun(const int32_t* sums, size_t n, int64_t divisor, uint8_t* out)
     for (; k < n; ++k) out[k] = uint8_t(int32_t(double(sums[k]) * raised));
 }
 
+namespace {
+
 // The row of sums divided run by run into the output row.
 void DivideRow(const int32_t* sums, const ColumnRun* runs, int32_t runCount, int64_t rowWeights, uint8_t* out)
 {
@@ -110,7 +136,21 @@ void DivideRow(const int32_t* sums, const ColumnRun* runs, int32_t runCount, int
     }
 }
 
-// sums[k] += add[k] - sub[k] for k < n.
+// sums[k] += add[k] - sub[k] for k < n, 16-bit sums (each below 2^16).
+void MoveBoxSums(uint16_t* sums, const uint8_t* add, const uint8_t* sub, size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i a = Load16(add + k), s = Load16(sub + k);
+        uint16_t* v = sums + k;
+        sse2::Store16(v, _mm_add_epi16(Load16(v), _mm_sub_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(s, zero))));
+        sse2::Store16(v + 8, _mm_add_epi16(Load16(v + 8), _mm_sub_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(s, zero))));
+    }
+    for (; k < n; ++k) sums[k] = uint16_t(sums[k] + add[k] - sub[k]);
+}
+
+// The same with 32-bit sums.
 void MoveBoxSums(int32_t* sums, const uint8_t* add, const uint8_t* sub, size_t n)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -134,12 +174,12 @@ void MoveBoxSums(int32_t* sums, const uint8_t* add, const uint8_t* sub, size_t n
 // each side of the span (the columns outside the image, so that a slide adds and takes away
 // records without a test) and lanes to spare behind, for the unused lane of the last record's
 // load; and a row of zeros that stands for the rows outside the image.
-template <class Half>
+template <class Sum, class Half>
 struct Arrays {
     bool Allocate(const Span& span, int32_t r, bool halves)
     {
         const size_t pad = 3 * (size_t(r) + 1), lanes = span.bytes + 2 * pad + 4;
-        block = NewArray<int32_t>(lanes);
+        block = NewArray<Sum>(lanes);
         zeros = NewArray<uint8_t>(span.bytes);
         if (halves) upper = NewArray<Half>(span.bytes + 8), lower = NewArray<Half>(span.bytes + 8);
         if (!block || !zeros || (halves && (!upper || !lower))) return frame::Fail<bool>(Err::OutOfMemory);
@@ -148,11 +188,15 @@ struct Arrays {
         return true;
     }
     // Four lanes of the record of source column c: blue, green, red and the next one's blue.
-    __m128i Record(int64_t c) const { return Load16(sums + 3 * (c - first)); }
+    __m128i Record(int64_t c) const
+    {
+        if constexpr (sizeof(Sum) == 4) return Load16(sums + 3 * (c - first));
+        else return _mm_unpacklo_epi16(sse2::Load8(sums + 3 * (c - first)), _mm_setzero_si128());
+    }
 
-    int32_t* sums = nullptr;   // the record of column `first`
+    Sum* sums = nullptr;   // the record of column `first`
     int32_t first = 0;
-    std::unique_ptr<int32_t[]> block;
+    std::unique_ptr<Sum[]> block;
     std::unique_ptr<uint8_t[]> zeros;
     std::unique_ptr<Half[]> upper, lower;
 };
@@ -209,7 +253,7 @@ void MoveTentSums(int32_t* sums, uint16_t* upper, uint16_t* lower, const uint8_t
 bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out, ProgressCallback progress)
 {
     const Span span(src, work, r);
-    Arrays<uint16_t> a;
+    Arrays<int32_t, uint16_t> a;
     if (!a.Allocate(span, r, true)) return false;
     const int32_t width = RectWidth(work);
     auto runs = NewArray<ColumnRun>(size_t(width));
@@ -291,17 +335,14 @@ bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibIn
 
 // ---- box ----------------------------------------------------------------------------------------
 
-bool BoxBlur24Sse2(const DibInfo& src, int32_t radius, const RECT& work, const DibInfo& out, ProgressCallback progress)
-{
-    // A box wider than the image sees the same pixels as one as wide as the image. Windows whose
-    // sums could pass 2^31 take the portable rows, whose sums are 64-bit.
-    const int32_t r = std::min(radius, std::max(src.width, src.height));
-    const int64_t across = std::min<int64_t>(2 * int64_t(r) + 1, src.width);
-    const int64_t down = std::min<int64_t>(2 * int64_t(r) + 1, src.height);
-    if (255 * across * down >= (int64_t(1) << 31)) return BoxBlur24Portable(src, r, work, out, progress);
+namespace {
 
+// The box rows with records of `Sum` (16 bits where 255 times the window's height fits).
+template <class Sum>
+bool BoxRows(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out, ProgressCallback progress)
+{
     const Span span(src, work, r);
-    Arrays<uint8_t> a;
+    Arrays<Sum, uint8_t> a;
     if (!a.Allocate(span, r, false)) return false;
     const int32_t width = RectWidth(work);
     auto runs = NewArray<ColumnRun>(size_t(width));
@@ -332,6 +373,20 @@ bool BoxBlur24Sse2(const DibInfo& src, int32_t radius, const RECT& work, const D
         MoveBoxSums(a.sums, SpanBytes(src, span, int64_t(y) + r + 1, a.zeros.get()),
                     SpanBytes(src, span, int64_t(y) - r, a.zeros.get()), span.bytes);
     });
+}
+
+}  // namespace
+
+bool BoxBlur24Sse2(const DibInfo& src, int32_t radius, const RECT& work, const DibInfo& out, ProgressCallback progress)
+{
+    // A box wider than the image sees the same pixels as one as wide as the image. Windows whose
+    // sums could pass 2^31 take the portable rows, whose sums are 64-bit.
+    const int32_t r = std::min(radius, std::max(src.width, src.height));
+    const int64_t across = std::min<int64_t>(2 * int64_t(r) + 1, src.width);
+    const int64_t down = std::min<int64_t>(2 * int64_t(r) + 1, src.height);
+    if (255 * across * down >= (int64_t(1) << 31)) return BoxBlur24Portable(src, r, work, out, progress);
+    return 255 * down <= UINT16_MAX ? BoxRows<uint16_t>(src, r, work, out, progress)
+                                    : BoxRows<int32_t>(src, r, work, out, progress);
 }
 
 }  // namespace wx::effects

@@ -69,6 +69,28 @@ TEST_F(Sse2BlurTest, WideBoxesKeepExactMeans)
     EXPECT_EQ(fast[11], 255);
 }
 
+// The quotient through the raised inverse is the integer quotient at its hardest sums: q n - 1
+// and q n for every q of 1..255 (and 0 and 255 n), for every divisor on both sides of the change
+// from floats to doubles, and at the largest divisors.
+TEST_F(Sse2BlurTest, RaisedInverseGivesTheIntegerQuotient)
+{
+    std::vector<int32_t> sums;
+    std::vector<uint8_t> expected, have;
+    const auto check = [&](int64_t n) {
+        sums.assign({0, int32_t(255 * n)});
+        expected.assign({0, 255});
+        for (int64_t q = 1; q <= 255; ++q) {
+            sums.push_back(int32_t(q * n - 1)), expected.push_back(uint8_t(q - 1));
+            sums.push_back(int32_t(q * n)), expected.push_back(uint8_t(q));
+        }
+        have.assign(sums.size(), 0);
+        effects::DivideRun(sums.data(), sums.size(), n, have.data());
+        return have == expected;
+    };
+    for (int64_t n = 1; n <= 40000; ++n) ASSERT_TRUE(check(n)) << "divisor " << n;
+    for (int64_t n : {160801, 1632240801 / 255, 8421504}) ASSERT_TRUE(check(n)) << "divisor " << n;
+}
+
 #else
 
 TEST_F(Sse2BlurTest, SameBytesAsThePortableRows) { GTEST_SKIP() << "no SSE2 in this build"; }
