@@ -126,14 +126,42 @@ void DivideRun(const int32_t* sums, size_t n, int64_t divisor, uint8_t* out)
 
 namespace {
 
-// The row of sums divided run by run into the output row.
-void DivideRow(const int32_t* sums, const ColumnRun* runs, int32_t runCount, int64_t rowWeights, uint8_t* out)
+// The sums of output columns j0 .. j1 - 1 divided run by run into the output row; `run` is the
+// run that holds j0, moved on past the runs that end by j1.
+void DivideColumns(const int32_t* sums, const ColumnRun*& run, int64_t rowWeights, int32_t j0, int32_t j1, uint8_t* out)
 {
-    for (int32_t i = 0; i < runCount; ++i) {
-        const ColumnRun& run = runs[i];
-        const size_t at = 3 * size_t(run.begin);
-        DivideRun(sums + at, 3 * size_t(run.end - run.begin), run.weights * rowWeights, out + at);
+    while (j0 < j1) {
+        const int32_t end = std::min(run->end, j1);
+        const size_t at = 3 * size_t(j0);
+        DivideRun(sums + at, 3 * size_t(end - j0), run->weights * rowWeights, out + at);
+        j0 = end;
+        if (end == run->end) ++run;
     }
+}
+
+// One output row in chunks of kChunk pixels, so that its sums, the records and the rows they are
+// moved by stay in the first-level cache: slide(x0, x1) writes the row sums of source columns
+// x0 .. x1 - 1 (sliding past each but the rectangle's last), they are divided, and then
+// move(c0, c1) takes records c0 .. c1 - 1 one row down once no later pixel of the row reads them
+// (record c is read last when the window leaves it, sliding from x = c + r). With `moveDown`
+// false (the last output row) no record moves.
+constexpr int32_t kChunk = 256;
+
+template <class Slide, class Move>
+void ChunkedRow(const RECT& work, int32_t r, int32_t first, int32_t last, const int32_t* sums, const ColumnRun* runs,
+                int64_t rowWeights, uint8_t* out, bool moveDown, Slide slide, Move move)
+{
+    const ColumnRun* run = runs;
+    int64_t moved = first;   // records first .. moved - 1 are in the next row's window
+    for (int32_t x0 = work.left; x0 <= work.right;) {
+        const auto x1 = int32_t(std::min<int64_t>(int64_t(x0) + kChunk, int64_t(work.right) + 1));
+        slide(x0, x1);
+        DivideColumns(sums, run, rowWeights, x0 - work.left, x1 - work.left, out);
+        const int64_t done = std::min<int64_t>(int64_t(x1) - 1 - r, last);   // the last record read
+        if (moveDown && done >= moved) move(int32_t(moved), int32_t(done + 1)), moved = done + 1;
+        x0 = x1;
+    }
+    if (moveDown && moved <= last) move(int32_t(moved), last + 1);
 }
 
 // sums[k] += add[k] - sub[k] for k < n, 16-bit sums (each below 2^16).
@@ -188,10 +216,12 @@ struct Arrays {
         return true;
     }
     // Four lanes of the record of source column c: blue, green, red and the next one's blue.
-    __m128i Record(int64_t c) const
+    __m128i Record(int64_t c) const { return Load(At(c)); }
+    const Sum* At(int64_t c) const { return sums + 3 * (c - first); }
+    static __m128i Load(const Sum* p)
     {
-        if constexpr (sizeof(Sum) == 4) return Load16(sums + 3 * (c - first));
-        else return _mm_unpacklo_epi16(sse2::Load8(sums + 3 * (c - first)), _mm_setzero_si128());
+        if constexpr (sizeof(Sum) == 4) return Load16(p);
+        else return _mm_unpacklo_epi16(sse2::Load8(p), _mm_setzero_si128());
     }
 
     Sum* sums = nullptr;   // the record of column `first`
@@ -259,7 +289,7 @@ bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibIn
     auto runs = NewArray<ColumnRun>(size_t(width));
     auto rowSums = NewArray<int32_t>(3 * size_t(width) + 4);
     if (!runs || !rowSums) return frame::Fail<bool>(Err::OutOfMemory);
-    const int32_t runCount = FindRuns(width, [&](int32_t j) { return TentWeights(work.left + j, r, src.width); }, runs.get());
+    FindRuns(width, [&](int32_t j) { return TentWeights(work.left + j, r, src.width); }, runs.get());
     // Up to radius 52 every window sum, at most 255 x 53^4, is below 2^31: the row slides in
     // 32-bit lanes and is divided afterwards. Wider tents slide in doubles, exact below 2^53.
     const bool narrow = r <= 52;
@@ -301,16 +331,35 @@ bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibIn
                                                                  _mm_sub_epi32(moving, leaving)));
         };
 
+        const auto moveDown = [&](int32_t c0, int32_t c1) {
+            const size_t at = 3 * size_t(c0 - span.first), n = 3 * size_t(c1 - c0);
+            MoveTentSums(a.sums + at, a.upper.get() + at, a.lower.get() + at,
+                         SpanBytes(src, span, int64_t(y) - r, a.zeros.get()) + at,
+                         SpanBytes(src, span, int64_t(y) + r + 1, a.zeros.get()) + at,
+                         SpanBytes(src, span, int64_t(y) + 1, a.zeros.get()) + at, n);
+        };
         if (narrow) {
             __m128i total = _mm_set_epi32(0, int32_t(acc[2]), int32_t(acc[1]), int32_t(acc[0]));
             int32_t* row = rowSums.get();
-            for (int32_t x = work.left;; ++x) {
-                sse2::Store16(row + 3 * size_t(x - work.left), total);
-                if (x == work.right) break;
-                slide(x, [&](__m128i step) { total = _mm_add_epi32(total, step); });
-            }
-            DivideRow(row, runs.get(), runCount, rowWeights, to);
-        } else {
+            ChunkedRow(work, r, span.first, span.last, row, runs.get(), rowWeights, to, i + 1 < out.height,
+                       [&](int32_t x0, int32_t x1) {
+                           // The rectangle's last column needs no slide past it: the records
+                           // behind the span are zeros, so one more does no harm.
+                           int32_t* to = row + 3 * size_t(x0 - work.left);
+                           const int32_t* entering = a.At(int64_t(x0) + r + 1);
+                           const int32_t* moving = a.At(int64_t(x0) + 1);
+                           const int32_t* leaving = a.At(int64_t(x0) - r);
+                           for (int32_t n = x1 - x0; n > 0; --n, to += 3, entering += 3, moving += 3, leaving += 3) {
+                               sse2::Store16(to, total);
+                               const __m128i in = Load16(entering), mid = Load16(moving), out = Load16(leaving);
+                               total = _mm_add_epi32(total, _mm_add_epi32(difference, in));
+                               difference = _mm_add_epi32(difference, _mm_sub_epi32(_mm_sub_epi32(in, mid), _mm_sub_epi32(mid, out)));
+                           }
+                       },
+                       moveDown);
+            return;
+        }
+        {
             Sums2 total{_mm_set_pd(double(acc[1]), double(acc[0])), _mm_set_pd(0.0, double(acc[2]))};
             const ColumnRun* run = runs.get();
             __m128d inverse = _mm_set1_pd(RaisedInverse(run->weights * rowWeights));
@@ -326,10 +375,7 @@ bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibIn
                 });
             }
         }
-        if (i + 1 == out.height) return;
-        MoveTentSums(a.sums, a.upper.get(), a.lower.get(), SpanBytes(src, span, int64_t(y) - r, a.zeros.get()),
-                     SpanBytes(src, span, int64_t(y) + r + 1, a.zeros.get()),
-                     SpanBytes(src, span, int64_t(y) + 1, a.zeros.get()), span.bytes);
+        if (i + 1 < out.height) moveDown(span.first, span.last + 1);
     });
 }
 
@@ -351,7 +397,7 @@ bool BoxRows(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out
     const auto countAt = [r](int32_t p, int32_t size) {
         return int32_t(std::min<int64_t>(int64_t(p) + r, size - 1) - std::max(p - r, 0) + 1);
     };
-    const int32_t runCount = FindRuns(width, [&](int32_t j) { return countAt(work.left + j, src.width); }, runs.get());
+    FindRuns(width, [&](int32_t j) { return countAt(work.left + j, src.width); }, runs.get());
 
     for (int32_t d = std::max(-r, -work.top); d <= std::min(r, src.height - 1 - work.top); ++d)
         MoveBoxSums(a.sums, RowPtr(src, work.top + d) + 3 * size_t(span.first), a.zeros.get(), span.bytes);
@@ -363,15 +409,22 @@ bool BoxRows(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out
         for (int32_t c = std::max(work.left - r, 0); c <= end; ++c) acc = _mm_add_epi32(acc, a.Record(c));
         // Records outside the image are zeros: every step adds one record and takes one away.
         int32_t* row = rowSums.get();
-        for (int32_t x = work.left;; ++x) {
-            sse2::Store16(row + 3 * size_t(x - work.left), acc);
-            if (x == work.right) break;
-            acc = _mm_add_epi32(acc, _mm_sub_epi32(a.Record(int64_t(x) + r + 1), a.Record(int64_t(x) - r)));
-        }
-        DivideRow(row, runs.get(), runCount, countAt(y, src.height), RowPtr(out, i));
-        if (i + 1 == out.height) return;
-        MoveBoxSums(a.sums, SpanBytes(src, span, int64_t(y) + r + 1, a.zeros.get()),
-                    SpanBytes(src, span, int64_t(y) - r, a.zeros.get()), span.bytes);
+        ChunkedRow(work, r, span.first, span.last, row, runs.get(), countAt(y, src.height), RowPtr(out, i),
+                   i + 1 < out.height,
+                   [&](int32_t x0, int32_t x1) {
+                       int32_t* to = row + 3 * size_t(x0 - work.left);
+                       const Sum* entering = a.At(int64_t(x0) + r + 1);
+                       const Sum* leaving = a.At(int64_t(x0) - r);
+                       for (int32_t n = x1 - x0; n > 0; --n, to += 3, entering += 3, leaving += 3) {
+                           sse2::Store16(to, acc);
+                           acc = _mm_add_epi32(acc, _mm_sub_epi32(a.Load(entering), a.Load(leaving)));
+                       }
+                   },
+                   [&](int32_t c0, int32_t c1) {
+                       const size_t at = 3 * size_t(c0 - span.first);
+                       MoveBoxSums(a.sums + at, SpanBytes(src, span, int64_t(y) + r + 1, a.zeros.get()) + at,
+                                   SpanBytes(src, span, int64_t(y) - r, a.zeros.get()) + at, 3 * size_t(c1 - c0));
+                   });
     });
 }
 
