@@ -180,7 +180,7 @@ bool BlurRows(const DibInfo& src, int32_t radius, const RECT& work, const DibInf
 
     // The records for the first output row.
     int64_t v[K];
-    for (int32_t d = std::max(-r, -work.top); d <= std::min(r, src.height - 1 - work.top); ++d) {
+    for (int32_t d = std::max<int32_t>(-r, -work.top); d <= std::min<int32_t>(r, src.height - 1 - work.top); ++d) {
         const uint8_t* row = RowPtr(src, work.top + d);
         const int64_t w = weight(d);
         for (int32_t c = span.first; c <= span.last; ++c) {
@@ -206,7 +206,7 @@ bool BlurRows(const DibInfo& src, int32_t radius, const RECT& work, const DibInf
         // (columns x - r .. x) and right half (x + 1 .. x + r) of plain record sums.
         int64_t acc[K] = {}, left[K] = {}, right[K] = {};
         const auto end = int32_t(std::min<int64_t>(int64_t(work.left) + r, src.width - 1));
-        for (int32_t c = std::max(work.left - r, 0); c <= end; ++c) {
+        for (int32_t c = std::max<int32_t>(work.left - r, 0); c <= end; ++c) {
             const int32_t d = c - work.left;
             const int64_t* s = column(rec.sums, c);
             const int64_t w = weight(d);

@@ -295,7 +295,7 @@ bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibIn
     const bool narrow = r <= 52;
 
     // The records of the first output row.
-    for (int32_t d = std::max(-r, -work.top); d <= std::min(r, src.height - 1 - work.top); ++d) {
+    for (int32_t d = std::max<int32_t>(-r, -work.top); d <= std::min<int32_t>(r, src.height - 1 - work.top); ++d) {
         const uint8_t* row = RowPtr(src, work.top + d) + 3 * size_t(span.first);
         const int32_t w = r + 1 - (d < 0 ? -d : d);
         uint16_t* half = d <= 0 ? a.upper.get() : a.lower.get();
@@ -311,7 +311,7 @@ bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibIn
         // x + r) and left half (x - r .. x), each below 2^31.
         int64_t acc[3] = {}, halves[3] = {};
         const auto end = int32_t(std::min<int64_t>(int64_t(work.left) + r, src.width - 1));
-        for (int32_t c = std::max(work.left - r, 0); c <= end; ++c) {
+        for (int32_t c = std::max<int32_t>(work.left - r, 0); c <= end; ++c) {
             const int32_t d = c - work.left;
             const int32_t* s = a.sums + 3 * size_t(c - span.first);
             for (int k = 0; k < 3; ++k) {
@@ -399,14 +399,14 @@ bool BoxRows(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out
     };
     FindRuns(width, [&](int32_t j) { return countAt(work.left + j, src.width); }, runs.get());
 
-    for (int32_t d = std::max(-r, -work.top); d <= std::min(r, src.height - 1 - work.top); ++d)
+    for (int32_t d = std::max<int32_t>(-r, -work.top); d <= std::min<int32_t>(r, src.height - 1 - work.top); ++d)
         MoveBoxSums(a.sums, RowPtr(src, work.top + d) + 3 * size_t(span.first), a.zeros.get(), span.bytes);
 
     return ForEachOutputRow(out.height, progress, [&](int32_t i) {
         const int32_t y = work.top + i;
         __m128i acc = _mm_setzero_si128();
         const auto end = int32_t(std::min<int64_t>(int64_t(work.left) + r, src.width - 1));
-        for (int32_t c = std::max(work.left - r, 0); c <= end; ++c) acc = _mm_add_epi32(acc, a.Record(c));
+        for (int32_t c = std::max<int32_t>(work.left - r, 0); c <= end; ++c) acc = _mm_add_epi32(acc, a.Record(c));
         // Records outside the image are zeros: every step adds one record and takes one away.
         int32_t* row = rowSums.get();
         ChunkedRow(work, r, span.first, span.last, row, runs.get(), countAt(y, src.height), RowPtr(out, i),
@@ -415,9 +415,19 @@ bool BoxRows(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out
                        int32_t* to = row + 3 * size_t(x0 - work.left);
                        const Sum* entering = a.At(int64_t(x0) + r + 1);
                        const Sum* leaving = a.At(int64_t(x0) - r);
-                       for (int32_t n = x1 - x0; n > 0; --n, to += 3, entering += 3, leaving += 3) {
-                           sse2::Store16(to, acc);
-                           acc = _mm_add_epi32(acc, _mm_sub_epi32(a.Load(entering), a.Load(leaving)));
+                       const size_t n = 3 * size_t(x1 - x0);
+                       size_t k = 0;
+                       for (; k + 6 <= n; k += 6) {   // two pixels a step
+                           const __m128i step0 = _mm_sub_epi32(a.Load(entering + k), a.Load(leaving + k));
+                           const __m128i step1 = _mm_sub_epi32(a.Load(entering + k + 3), a.Load(leaving + k + 3));
+                           sse2::Store16(to + k, acc);
+                           acc = _mm_add_epi32(acc, step0);
+                           sse2::Store16(to + k + 3, acc);
+                           acc = _mm_add_epi32(acc, step1);
+                       }
+                       if (k < n) {
+                           sse2::Store16(to + k, acc);
+                           acc = _mm_add_epi32(acc, _mm_sub_epi32(a.Load(entering + k), a.Load(leaving + k)));
                        }
                    },
                    [&](int32_t c0, int32_t c1) {

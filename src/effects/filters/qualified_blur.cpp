@@ -246,7 +246,7 @@ HGLOBAL QualifiedBlurDib(const void* dib, int32_t radius, int32_t threshold, int
     const int32_t r = t2 == 0 ? 0 : std::min(radius, std::max(src.width, src.height));
     const auto e = int32_t(MulDiv64(128, std::clamp(edgePercent, 0, 100), 100));
     const int32_t margin = std::max(r, kEdgeReach);
-    const RECT grown{std::max(work.left - margin, 0), std::max(work.top - margin, 0),
+    const RECT grown{std::max<int32_t>(work.left - margin, 0), std::max<int32_t>(work.top - margin, 0),
                      int32_t(std::min<int64_t>(int64_t(work.right) + margin, src.width - 1)),
                      int32_t(std::min<int64_t>(int64_t(work.bottom) + margin, src.height - 1))};
     OutputDib copy;

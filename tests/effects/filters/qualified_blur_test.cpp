@@ -111,9 +111,9 @@ TEST_F(QualifiedBlurTest, WordDistancesAre64Bit)
     EXPECT_EQ(out.RowWords(0, 6), (std::vector<int>{-32768, -32768, -32768, 32767, 32767, 32767}));
     // Words 100 and 130 (distance sqrt(2700), about 52) mix at threshold 60: (200 + 130) / 3 = 110,
     // (100 + 260) / 3 = 120.
-    TestDib near(64, 2, 1);
-    near.SetRowWords(0, {100, 100, 100, 7, 130, 130, 130, 9});
-    ResultDib mixed(QualifiedBlur(near.dib(), 1, 60, nullptr, nullptr));
+    TestDib mixedWords(64, 2, 1);
+    mixedWords.SetRowWords(0, {100, 100, 100, 7, 130, 130, 130, 9});
+    ResultDib mixed(QualifiedBlur(mixedWords.dib(), 1, 60, nullptr, nullptr));
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed.RowWords(0, 8), (std::vector<int>{110, 110, 110, 7, 120, 120, 120, 9}));
 }
