@@ -9,6 +9,12 @@
 #include "frame/constants.h"
 #include "frame/int_math.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "frame/sse2.h"
+#endif
+
 namespace wx::effects {
 namespace {
 
@@ -91,6 +97,37 @@ void SharpenAlpha(const DibInfo& src, const DibInfo& out, const RECT& work, cons
     });
 }
 
+#if defined(__SSE2__)
+// 24 bits without a threshold and with |k| < 2^15: sixteen bytes a step. The product of a
+// difference (-255..255) and k is formed in 32 bits from its 16-bit halves, shifted, added and
+// packed with saturation to 0..255: each byte is the scalar step, clamped.
+void Sharpen24Sse2(const DibInfo& src, const DibInfo& out, const RECT& work, int32_t k)
+{
+    const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(int16_t(k));
+    const auto half = [&](__m128i s, __m128i b) {   // eight 16-bit values
+        const __m128i d = _mm_sub_epi16(s, b);
+        const __m128i low = _mm_mullo_epi16(d, factor), high = _mm_mulhi_epi16(d, factor);
+        const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 7);
+        const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 7);
+        const __m128i s0 = _mm_unpacklo_epi16(s, zero), s1 = _mm_unpackhi_epi16(s, zero);
+        return _mm_packs_epi32(_mm_add_epi32(s0, p0), _mm_add_epi32(s1, p1));
+    };
+    const size_t n = 3 * size_t(out.width);
+    for (int32_t i = 0; i < out.height; ++i) {
+        const uint8_t* in = RowPtr(src, work.top + i) + 3 * size_t(work.left);
+        uint8_t* to = RowPtr(out, i);
+        size_t j = 0;
+        for (; j + 16 <= n; j += 16) {
+            const __m128i s = sse2::Load16(in + j), b = sse2::Load16(to + j);
+            const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(b, zero));
+            sse2::Store16(to + j, _mm_packus_epi16(lo, hi));
+        }
+        for (; j < n; ++j) to[j] = Clamp8(Step(in[j], to[j], k));
+    }
+}
+#endif
+
 }  // namespace
 
 // The row drivers by source form; none allocates, fails or calls back.
@@ -100,7 +137,13 @@ void UnsharpMaskSubByte(const DibInfo& s, const DibInfo& o, const SharpenParams&
 }
 void UnsharpMask8(const DibInfo& s, const DibInfo& o, const SharpenParams& p, const RECT& w) { SharpenColour<px::Indexed8Reader>(s, o, w, p); }
 void UnsharpMask555(const DibInfo& s, const DibInfo& o, const SharpenParams& p, const RECT& w) { SharpenColour<px::Rgb555Reader>(s, o, w, p); }
-void UnsharpMask24(const DibInfo& s, const DibInfo& o, const SharpenParams& p, const RECT& w) { SharpenColour<px::BytesReader<3>>(s, o, w, p); }
+void UnsharpMask24(const DibInfo& s, const DibInfo& o, const SharpenParams& p, const RECT& w)
+{
+#if defined(__SSE2__)
+    if (p.threshold == 0 && p.k > -32768 && p.k < 32768) return Sharpen24Sse2(s, o, w, int32_t(p.k));
+#endif
+    SharpenColour<px::BytesReader<3>>(s, o, w, p);
+}
 void UnsharpMask32(const DibInfo& s, const DibInfo& o, const SharpenParams& p, const RECT& w) { SharpenAlpha<8>(s, o, w, p); }
 void UnsharpMask48(const DibInfo& s, const DibInfo& o, const SharpenParams& p, const RECT& w) { Sharpen48(s, o, w, p); }
 void UnsharpMask64(const DibInfo& s, const DibInfo& o, const SharpenParams& p, const RECT& w) { SharpenAlpha<16>(s, o, w, p); }

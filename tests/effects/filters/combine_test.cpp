@@ -2,7 +2,9 @@
 // CCHighPassFilter, SoftEdgeFilter and UnsharpMask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -208,6 +210,32 @@ TEST_F(CombineTest, PaletteAndWordSourcesGive24Bits)
         EXPECT_EQ(soft.RowBytes(0, 9), (std::vector<uint8_t>{12, 32, 131, 18, 60, 200, 12, 32, 131})) << bits;
         // 2P - (16, 49, 172) = (0, -17 -> 0, 8); 2Q - (13, 38, 145) = (35, 126, 365 -> 255).
         EXPECT_EQ(sharp.RowBytes(0, 9), (std::vector<uint8_t>{0, 0, 8, 35, 126, 255, 0, 0, 8})) << bits;
+    }
+}
+
+// On noise, against the tent blur the export itself makes: every byte is clamp(s + ((s - b) k >> 7),
+// 0, 255), k = amount x 128 / 100, for small and large amounts of both signs (the rows past 16
+// bytes a step included: 37 pixels are 111 bytes).
+TEST_F(CombineTest, UnsharpWithoutThresholdOnNoise)
+{
+    TestDib dib(24, 37, 9);
+    FillNoise(dib, 77);
+    const RECT part{2, 1, 35, 8};
+    ResultDib blurred(BlurFilter(dib.dib(), 3, &part, nullptr));
+    ASSERT_TRUE(blurred);
+    for (int amount : {100, 1, -1, 50, -100, 25599, -25599, 30000, -30000}) {
+        ResultDib out(UnsharpMask(dib.dib(), 3, amount, 0, 0, &part, nullptr));
+        ASSERT_TRUE(out) << amount;
+        const int64_t k = int64_t(amount) * 128 / 100;
+        for (int y = 0; y < 8; ++y) {
+            std::vector<uint8_t> expected;
+            for (int j = 0; j < 3 * 34; ++j) {
+                const int64_t s = dib.row(y + 1)[3 * 2 + j], b = blurred.row(y)[j];
+                const int64_t v = s + static_cast<int64_t>(std::floor(double((s - b) * k) / 128.0));
+                expected.push_back(uint8_t(std::clamp<int64_t>(v, 0, 255)));
+            }
+            ASSERT_EQ(out.RowBytes(y, expected.size()), expected) << "amount " << amount << ", row " << y;
+        }
     }
 }
 
