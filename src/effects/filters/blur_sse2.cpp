@@ -27,6 +27,14 @@ namespace {
 
 using sse2::Load16;
 
+// v as a finished value: the compiler may not fold its terms back into a running sum (which would
+// lengthen the sum's chain of dependent additions from one to two a pixel).
+inline __m128i Finished(__m128i v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 // 1/n raised by 2^-40 of itself (see the top of the file).
 double RaisedInverse(int64_t n) { return 1.0 / double(n) * (1.0 + 0x1p-40); }
 
@@ -352,8 +360,8 @@ bool TentBlur24Sse2(const DibInfo& src, int32_t r, const RECT& work, const DibIn
                            for (int32_t n = x1 - x0; n > 0; --n, to += 3, entering += 3, moving += 3, leaving += 3) {
                                sse2::Store16(to, total);
                                const __m128i in = Load16(entering), mid = Load16(moving), out = Load16(leaving);
-                               total = _mm_add_epi32(total, _mm_add_epi32(difference, in));
-                               difference = _mm_add_epi32(difference, _mm_sub_epi32(_mm_sub_epi32(in, mid), _mm_sub_epi32(mid, out)));
+                               total = _mm_add_epi32(total, Finished(_mm_add_epi32(difference, in)));
+                               difference = _mm_add_epi32(difference, Finished(_mm_sub_epi32(_mm_sub_epi32(in, mid), _mm_sub_epi32(mid, out))));
                            }
                        },
                        moveDown);
@@ -417,13 +425,13 @@ bool BoxRows(const DibInfo& src, int32_t r, const RECT& work, const DibInfo& out
                        const Sum* leaving = a.At(int64_t(x0) - r);
                        const size_t n = 3 * size_t(x1 - x0);
                        size_t k = 0;
-                       for (; k + 6 <= n; k += 6) {   // two pixels a step
-                           const __m128i step0 = _mm_sub_epi32(a.Load(entering + k), a.Load(leaving + k));
+                       for (; k + 6 <= n; k += 6) {   // two pixels a step, one addition on the chain
+                           const __m128i step0 = Finished(_mm_sub_epi32(a.Load(entering + k), a.Load(leaving + k)));
                            const __m128i step1 = _mm_sub_epi32(a.Load(entering + k + 3), a.Load(leaving + k + 3));
+                           const __m128i both = Finished(_mm_add_epi32(step0, step1));
                            sse2::Store16(to + k, acc);
-                           acc = _mm_add_epi32(acc, step0);
-                           sse2::Store16(to + k + 3, acc);
-                           acc = _mm_add_epi32(acc, step1);
+                           sse2::Store16(to + k + 3, _mm_add_epi32(acc, step0));
+                           acc = _mm_add_epi32(acc, both);
                        }
                        if (k < n) {
                            sse2::Store16(to + k, acc);
