@@ -3,9 +3,9 @@
 // The records are flat arrays over the span's bytes (blue, green, red of each column in turn), so
 // moving them down a row is one pass of 16-byte steps. The horizontal sums slide one pixel at a
 // time in four 32-bit lanes (blue, green, red and a lane nobody reads) into a row of sums, which a
-// second pass divides four values at a time over each run of pixels with one divisor (all of
-// the row but the pixels within r of the image's left and right edges). Each mean is the quotient
-// of exact integers: floor(S / n) for 0 <= S <= 256 n and 0 < n < 2^31 equals the truncation of
+// second pass divides sixteen values a step over each run of pixels with one divisor (all of the
+// row but the pixels within r of the image's left and right edges), a chunk of the row at a time.
+// Each mean is the quotient of exact integers (floats serve small divisors, see DivideRunFloat): floor(S / n) for 0 <= S <= 256 n and 0 < n < 2^31 equals the truncation of
 // S times 1/n raised by 2^-40 of itself, in doubles: the raise lifts an exact quotient q above q
 // by more than every rounding error (each below 2^-52 relative), and keeps any other quotient,
 // at least 1/n below the next integer, below it (q + 1 <= 257 and 257 x 2^-40 < 1/n).
