@@ -215,6 +215,55 @@ WX_PUBLIC int WXAPI DeviceToLogicalY(HCOORDCONVERTER converter, int y);
 WX_PUBLIC int WXAPI DeviceToLogicalDX(HCOORDCONVERTER converter, int dx);
 WX_PUBLIC int WXAPI DeviceToLogicalDY(HCOORDCONVERTER converter, int dy);
 
+/* ---- blur filters ------------------------------------------------------------------------ */
+
+/* Each makes a new DIB of `rect` (null = the whole image; cut to the image, -4 when nothing is
+ * left) at max(24, source) bits, blurred from the pixels around it inside the image (windows are
+ * cut at the image's edges, never padded). The fourth channel of 32- and 64-bit images is opacity:
+ * colour is weighted by it. `progress` (optional) gets (rows done, rows) after each output row; 0
+ * cancels (-5). -4 for a bad DIB, rectangle or callback, or a top-down DIB; -7 for a compressed
+ * one; -1 out of memory. A blur kind of 0 selects the tent blur, any other value the box blur. */
+
+/* 1002: the mean of the (2r + 1)^2 pixels around each, weighted (r + 1 - |dx|)(r + 1 - |dy|),
+ * truncated. The radius is held to 200; 0 gives the rectangle cut out in the source's own format,
+ * a negative radius blurs with 1. */
+WX_PUBLIC HGLOBAL WXAPI BlurFilter(const void* dib, int radius, const RECT* rect, ProgressCallback progress);
+
+/* 1031: the same for an 8-bit DIB whose indices are grey levels (-7 for another bit count): 8 bits
+ * with the source's colour table. */
+WX_PUBLIC HGLOBAL WXAPI BlurGrayscale(const void* dib, int radius, const RECT* rect, ProgressCallback progress);
+
+/* 1019: the plain mean of the (2r + 1)^2 pixels around each, truncated; no upper bound on the
+ * radius. 0 or below gives the rectangle cut out in the source's own format. */
+WX_PUBLIC HGLOBAL WXAPI SquareBlurFilter(const void* dib, int radius, const RECT* rect, ProgressCallback progress);
+
+/* 1017, 1042: source minus its tent (1017) or box (1042) blur, lifted to mid-grey (128, or 8192 in
+ * the 14-bit form) and clamped; the difference is scaled by the source's opacity. The radius is
+ * held to 1..200. */
+WX_PUBLIC HGLOBAL WXAPI HighPassFilter(const void* dib, int radius, const RECT* rect, ProgressCallback progress);
+WX_PUBLIC HGLOBAL WXAPI CCHighPassFilter(const void* dib, int radius, const RECT* rect, ProgressCallback progress);
+
+/* 1016: the mean of the source and its blur; a transparent pixel keeps its colour. The tent blur
+ * holds the radius to 1..200, the box blur takes 0 and below as 0. */
+WX_PUBLIC HGLOBAL WXAPI SoftEdgeFilter(const void* dib, int radius, int blurKind, const RECT* rect,
+                                       ProgressCallback progress);
+
+/* 1001: each channel pushed away from its blur: s + (s - b) x amount / 100 (in steps of 1/128),
+ * clamped to 0..255 (to the signed 16-bit range for 48 and 64 bits). A pixel whose channel sum
+ * differs from the blur's by less than `threshold` (held to 0..255) keeps its colour. The radius
+ * is raised to 0 when negative (the tent blur then uses 1). */
+WX_PUBLIC HGLOBAL WXAPI UnsharpMask(const void* dib, int radius, int amount, int threshold, int blurKind,
+                                    const RECT* rect, ProgressCallback progress);
+
+/* 1008, 1041: each pixel mixed with the mean of the pixels of its (2r + 1)^2 window whose colour
+ * lies within `threshold` (Euclidean, below 0 taken as 0) of its own, itself counted twice; 1041
+ * lowers the mix near edges by `edgePercent` (held to 0..100). Threshold or radius 0 gives a copy;
+ * the fourth channel passes through. `progress` gets per mille of the whole (total 1000). */
+WX_PUBLIC HGLOBAL WXAPI QualifiedBlur(const void* dib, int radius, int threshold, const RECT* rect,
+                                      ProgressCallback progress);
+WX_PUBLIC HGLOBAL WXAPI QualifiedBlur2(const void* dib, int radius, int threshold, int edgePercent,
+                                       const RECT* rect, ProgressCallback progress);
+
 /* ---- quantize engines ---------------------------------------------------------------------- */
 
 /* A quantize engine: a palette of at most 256 colours and an index that finds the nearest palette

@@ -88,6 +88,20 @@
 # of the bytes (the floor of the histogram) and, at 24 bits, OpenCV's cv::LUT. Columns: case, ms,
 # Mpix/s, the time over its floor's, and over cv::LUT's.
 #
+# The filters section: bench/filters_bench.cpp (JSON in build/bench/filters_bench.json) times, on a
+# 24-bit 4000 x 3000 noise image, SquareBlurFilter beside OpenCV's cv::blur of the same box,
+# BlurFilter beside cv::GaussianBlur of the same reach (kernel 2r + 1, OpenCV's default sigma), at
+# radius 2, 10, 50 and 200, and UnsharpMask (radius 10, amount 100, the tent) beside a Gaussian
+# blur plus cv::addWeighted (2s - b). The same cases also run through the 32-bit DLL under Wine
+# (bench/filters_dll_timing.cpp, cross-built into build/bench-win32 with the DLL, median of 5;
+# left out when the cross compiler or Wine is missing). One table:
+#
+#   | case    | ours ms | peer ms (which)          | ratio | DLL ms | DLL ratio | our Mpix/s |
+#   |---------|--------:|--------------------------|------:|-------:|----------:|-----------:|
+#   | box r10 |    40.1 | 36.4 (OpenCV blur 21x21) |  1.10 |   47.0 |      1.29 |        299 |
+#
+#   ratio         ours ms / peer ms; DLL ratio: the DLL's ms under Wine / the same peer ms
+#
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
 set -euo pipefail
@@ -98,6 +112,9 @@ JSON=$DIR/resample_bench.json
 QUANTIZE_JSON=$DIR/quantize_bench.json
 PILLOW_JSON=$DIR/quantize_pillow.json
 OUTPUT_JSON=$DIR/output_bench.json
+FILTERS_JSON=$DIR/filters_bench.json
+FILTERS_DLL=$DIR/filters_dll.json
+WIN32_DIR=$ROOT/build/bench-win32
 CURVES_JSON=$DIR/curves_bench.json
 TONE_JSON=$DIR/tone_bench.json
 EFFECTS_JSON=$DIR/effects_bench.json
@@ -136,7 +153,76 @@ build() {
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
     cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
-        wendax_output_bench wendax_effects_bench wendax_container_bench wendax_tone_bench wendax_curves_bench
+        wendax_output_bench wendax_effects_bench wendax_container_bench wendax_tone_bench wendax_curves_bench wendax_filters_bench
+}
+
+# The DLL and the filters' timing program, cross-built; false (with a note) when the cross
+# compiler or Wine is missing or the build fails.
+build_dll_timing() {
+    if ! command -v i686-w64-mingw32-g++ >/dev/null || ! command -v wine >/dev/null; then
+        echo "bench: no i686 mingw-w64 compiler or no Wine: the DLL's filter times are left out" >&2
+        return 1
+    fi
+    cmake -S "$ROOT" -B "$WIN32_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-mingw.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null &&
+        cmake --build "$WIN32_DIR" -j "$(nproc)" --target wendax >/dev/null &&
+        i686-w64-mingw32-g++ -std=c++20 -O2 -msse2 -mfpmath=sse -static -I"$ROOT/include" -I"$ROOT/bench/support" \
+            "$ROOT/bench/filters_dll_timing.cpp" "$WIN32_DIR/wendax.dll" -o "$WIN32_DIR/filters_dll_timing.exe"
+}
+
+# Reads the filters' JSON (and the DLL's lines) and prints the filters table described at the top.
+filters_table() {
+    "$PYTHON" - "$FILTERS_JSON" "$FILTERS_DLL" "$ROOT/bench" <<'EOF'
+import json, os, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
+
+runs, repetitions, order = {}, set(), []   # "case/side" -> (ms, pixels) or an error message
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).removesuffix("/real_time")
+    if b.get("error_occurred"):
+        runs[name] = "failed: " + b.get("error_message", "")
+    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
+        repetitions.add(b.get("repetitions"))
+    else:
+        continue
+    if name not in order:
+        order.append(name)
+dll = {}   # "case/dll" -> ms or an error message
+if os.path.exists(sys.argv[2]):
+    for line in open(sys.argv[2]):
+        if line.startswith("{"):
+            d = json.loads(line)
+            dll[d["name"]] = d["ms"] if "ms" in d else "failed: " + d["error"]
+
+PEERS = {"box": ("opencv_blur", "OpenCV blur"), "tent": ("opencv_gaussian", "OpenCV GaussianBlur"),
+         "unsharp": ("opencv_gaussian_addweighted", "OpenCV GaussianBlur + addWeighted")}
+rows = []
+failed = any(isinstance(r, str) for r in runs.values())
+for name in order:
+    case, _, side = name.partition("/")
+    if side != "ours":
+        continue
+    kind, _, radius = case.partition("_r")
+    peer, label = PEERS[kind]
+    width = 2 * int(radius) + 1
+    r, p, d = runs[name], runs.get(f"{case}/{peer}", "not run"), dll.get(f"{case}/dll", "not run")
+    peer_cell = p if isinstance(p, str) else f"{ms(p[0])} ({label} {width}x{width})"
+    ratio = f"{r[0] / p[0]:.2f}" if isinstance(r, tuple) and isinstance(p, tuple) else ""
+    dll_cell = d if isinstance(d, str) else ms(d)
+    dll_ratio = f"{d / p[0]:.2f}" if not isinstance(d, str) and isinstance(p, tuple) else ""
+    rows.append([f"{kind} r{radius}", ms(r[0]) if isinstance(r, tuple) else r, peer_cell, ratio, dll_cell, dll_ratio,
+                 mpix(r[1], r[0]) if isinstance(r, tuple) else ""])
+
+print()
+print(f"Filters, 24-bit 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, "
+      "one thread, wall time; the DLL under Wine, median of 5.")
+print()
+show(["case", "ours ms", "peer ms (which)", "ratio", "DLL ms", "DLL ratio", "our Mpix/s"],
+     [False, True, False, True, True, True, True], rows)
+sys.exit(1 if failed else 0)
+EOF
 }
 
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
@@ -338,7 +424,6 @@ for name, label in CASES + [("blend_floor", "plain blend loop, 1:1 (floor)")]:
     rows.append([label, ms(r[0]), mpix(r[1], r[0]), ratio])
 if not rows:
     sys.exit(0)
-
 
 print()
 print(f"OutputDIB, 32-bit 2000x1500 of mixed alpha onto a 1920x1080 24-bit memory DC: medians of "
@@ -565,6 +650,14 @@ main() {
     "$DIR/bench/wendax_output_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$OUTPUT_JSON" --benchmark_out_format=json "$@"
     if [[ -s $OUTPUT_JSON ]]; then output_table || failed=1; fi
+    "$DIR/bench/wendax_filters_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$FILTERS_JSON" --benchmark_out_format=json "$@"
+    rm -f "$FILTERS_DLL"
+    if [[ -s $FILTERS_JSON ]] && build_dll_timing; then
+        WINEPREFIX=${WINEPREFIX:-$ROOT/build/wineprefix} WINEDEBUG=-all \
+            wine "$WIN32_DIR/filters_dll_timing.exe" >"$FILTERS_DLL" || echo "bench: the DLL timing failed" >&2
+    fi
+    if [[ -s $FILTERS_JSON ]]; then filters_table || failed=1; fi
     "$DIR/bench/wendax_curves_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$CURVES_JSON" --benchmark_out_format=json "$@"
     if [[ -s $CURVES_JSON ]]; then curves_table || failed=1; fi
