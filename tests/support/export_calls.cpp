@@ -462,6 +462,23 @@ void AddEffectCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs
         const std::string b = " " + Bits(bits);
         const bool wide = bits >= 48;
         const ToneCurvePoint* points = wide ? wideCurve : curve;
+        calls.push_back(DibCall("BlurFilter" + b, src, [](const void* d) { return BlurFilter(d, 3, &part, nullptr); }));
+        calls.push_back(DibCall("SquareBlurFilter" + b, src, [](const void* d) { return SquareBlurFilter(d, 2, &part, nullptr); }));
+        calls.push_back(DibCall("HighPassFilter" + b, src, [](const void* d) { return HighPassFilter(d, 2, &part, nullptr); }));
+        calls.push_back(DibCall("CCHighPassFilter" + b, src, [](const void* d) { return CCHighPassFilter(d, 2, &part, nullptr); }));
+        for (int kind : {0, 1}) {
+            const std::string k = " blur kind " + std::to_string(kind);
+            calls.push_back(DibCall("SoftEdgeFilter" + b + k, src, [kind](const void* d) {
+                return SoftEdgeFilter(d, 2, kind, &part, nullptr);
+            }));
+            calls.push_back(DibCall("UnsharpMask" + b + k, src, [kind](const void* d) {
+                return UnsharpMask(d, 2, 80, 3, kind, &part, nullptr);
+            }));
+        }
+        calls.push_back(DibCall("QualifiedBlur" + b, src, [](const void* d) { return QualifiedBlur(d, 2, 40, &part, nullptr); }));
+        calls.push_back(DibCall("QualifiedBlur2" + b, src, [](const void* d) {
+            return QualifiedBlur2(d, 2, 40, 30, &part, nullptr);
+        }));
         calls.push_back(DibCall("MosaicFilter" + b, src, [](const void* d) { return MosaicFilter(d, 3, &part, nullptr); }));
         calls.push_back(DibCall("Diffusion" + b, src, [](const void* d) { return Diffusion(d, 1, &part, nullptr); }));
         calls.push_back(DibCall("ControlBrightnessContrastLevel" + b, src,
@@ -534,6 +551,7 @@ void AddEffectCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs
     }
     const TestDib* grey = &in->grey;
     calls.push_back(DibCall("ReverseGrayscale", grey, [](const void* d) { return ReverseGrayscale(d, &part, nullptr); }));
+    calls.push_back(DibCall("BlurGrayscale", grey, [](const void* d) { return BlurGrayscale(d, 3, &part, nullptr); }));
     for (int method : {0, 1, 2})
         calls.push_back(DibCall("RotateGrayscale method " + std::to_string(method), grey, [method](const void* d) {
             return RotateGrayscale(d, 3000, method, RGB(7, 7, 7), nullptr, nullptr);
