@@ -21,14 +21,7 @@ namespace {
 
 using Pixels = std::vector<uint32_t>;   // B | G << 8 | R << 16, top row first
 
-class CompositeDrawTest : public WendaxTest {
-protected:
-    void SetUp() override
-    {
-        WendaxTest::SetUp();
-        wx::frame::ResetCode();
-    }
-};
+using CompositeDrawTest = FreshCodeTest;
 
 using Device = Canvas24;   // a 24-bit device of width x height pixels
 

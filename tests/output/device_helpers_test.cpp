@@ -12,15 +12,7 @@
 
 namespace {
 
-// The helpers set a code only where they fail: each test starts from 0.
-class DeviceHelpersTest : public WendaxTest {
-protected:
-    void SetUp() override
-    {
-        WendaxTest::SetUp();
-        wx::frame::ResetCode();
-    }
-};
+using DeviceHelpersTest = FreshCodeTest;
 using Device = Canvas24;   // a 24-bit device of width x height pixels
 
 // A background that shows which device pixel is which.

@@ -113,6 +113,17 @@ inline void ClearCode()
     ASSERT_EQ(GetWXErrorCode(), 0);
 }
 
+// The fixture of tests of internal routines that set a code only where they fail: each test
+// starts from code 0.
+class FreshCodeTest : public WendaxTest {
+protected:
+    void SetUp() override
+    {
+        WendaxTest::SetUp();
+        ClearCode();
+    }
+};
+
 // The whole picture of a width x height image as an inclusive rectangle.
 inline RECT WholeRect(int width, int height) { return RECT{0, 0, width - 1, height - 1}; }
 
