@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter_test_support.h"
+#include "../effect_checks.h"
 #include "wendax_test.h"
 
 namespace {
@@ -341,25 +342,22 @@ TEST_F(BlurTest, GrayscaleKeepsIndicesAndTable)
 
 TEST_F(BlurTest, Refusals)
 {
-    TestDib dib(24, 3, 3), compressed(24, 3, 3), topDown(24, 3, -3), twelve(12, 3, 3);
+    using Blur = HGLOBAL(WXAPI*)(const void*, int, const RECT*, ProgressCallback);
+    for (Blur blur : {Blur(BlurFilter), Blur(SquareBlurFilter)})
+        effecttest::ExpectRefusals([blur](const void* d, const RECT* r, ProgressCallback p) { return blur(d, 1, r, p); });
+    // The grey blur takes 8-bit sources only: every other bit count is -7.
+    TestDib dib(24, 3, 3), compressed(24, 3, 3), topDown(24, 3, -3);
     compressed.header()->biCompression = 1;
     const RECT outside{5, 5, 6, 6};
-    using Blur = HGLOBAL(WXAPI*)(const void*, int, const RECT*, ProgressCallback);
-    for (Blur blur : {Blur(BlurFilter), Blur(SquareBlurFilter), Blur(BlurGrayscale)}) {
-        SetStaleCode();
-        EXPECT_EQ(blur(nullptr, 1, nullptr, nullptr), nullptr);
-        EXPECT_EQ(GetWXErrorCode(), -4);
-        EXPECT_EQ(blur(dib.dib(), 1, &outside, nullptr), nullptr);
-        EXPECT_EQ(GetWXErrorCode(), -4);
-        EXPECT_EQ(blur(topDown.dib(), 1, nullptr, nullptr), nullptr);
-        EXPECT_EQ(GetWXErrorCode(), -4);
-        EXPECT_EQ(blur(compressed.dib(), 1, nullptr, nullptr), nullptr);
-        EXPECT_EQ(GetWXErrorCode(), -7);
-    }
-    EXPECT_EQ(BlurFilter(twelve.dib(), 1, nullptr, nullptr), nullptr);
+    SetStaleCode();
+    EXPECT_EQ(BlurGrayscale(nullptr, 1, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetWXErrorCode(), -4);
-    EXPECT_EQ(SquareBlurFilter(twelve.dib(), 1, nullptr, nullptr), nullptr);
+    EXPECT_EQ(BlurGrayscale(dib.dib(), 1, &outside, nullptr), nullptr);
     EXPECT_EQ(GetWXErrorCode(), -4);
+    EXPECT_EQ(BlurGrayscale(topDown.dib(), 1, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetWXErrorCode(), -4);
+    EXPECT_EQ(BlurGrayscale(compressed.dib(), 1, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetWXErrorCode(), -7);
 }
 
 int g_rows = 0;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "../effect_checks.h"
 #include "wendax_test.h"
 
 namespace {
@@ -147,36 +148,25 @@ TEST_F(DiffusionTest, LargeLevelsReduceToOnePixel)
 
 TEST_F(DiffusionTest, Refusals)
 {
+    effecttest::ExpectRefusals([](const void* d, const RECT* r, ProgressCallback p) { return Diffusion(d, 1, r, p); });
     const TestDib dib = Pattern(24, 6, 6);
     const TestDib narrow = Pattern(24, 2, 6);   // level 1: a reduced width of 2 is not below 2
     const TestDib low = Pattern(24, 6, 3);      // level 1: a reduced height of 2 is below 3: works
-    TestDib compressed(8, 6, 6);
-    compressed.header()->biCompression = 1;
-    TestDib twelveBits(12, 6, 6);
-    TestDib topDown(24, 6, -6);
-    const RECT outside{10, 10, 12, 12};
     struct Case {
         const char* what;
         const void* dib;
         int level;
-        const RECT* rect;
-        int code;
     };
     const Case cases[] = {
-        {"null DIB", nullptr, 1, nullptr, -4},
-        {"level 0", dib.dib(), 0, nullptr, -4},
-        {"negative level", dib.dib(), -1, nullptr, -4},
-        {"level INT32_MIN", dib.dib(), INT32_MIN, nullptr, -4},
-        {"2 pixels wide", narrow.dib(), 1, nullptr, -4},
-        {"rectangle outside the image", dib.dib(), 1, &outside, -4},
-        {"top-down", topDown.dib(), 1, nullptr, -4},
-        {"compressed", compressed.dib(), 1, nullptr, -7},
-        {"12 bits", twelveBits.dib(), 1, nullptr, -4},
+        {"level 0", dib.dib(), 0},
+        {"negative level", dib.dib(), -1},
+        {"level INT32_MIN", dib.dib(), INT32_MIN},
+        {"2 pixels wide", narrow.dib(), 1},
     };
     for (const Case& c : cases) {
         SetStaleCode();
-        EXPECT_EQ(Diffusion(c.dib, c.level, c.rect, nullptr), nullptr) << c.what;
-        EXPECT_EQ(GetWXErrorCode(), c.code) << c.what;
+        EXPECT_EQ(Diffusion(c.dib, c.level, nullptr, nullptr), nullptr) << c.what;
+        EXPECT_EQ(GetWXErrorCode(), -4) << c.what;
     }
     ResultDib works(Diffusion(low.dib(), 1, nullptr, nullptr));
     EXPECT_TRUE(works) << GetWXErrorCode();

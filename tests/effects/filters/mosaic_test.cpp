@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../effect_checks.h"
 #include "wendax_test.h"
 
 namespace {
@@ -263,35 +264,12 @@ TEST_F(MosaicTest, ProgressOncePerRowOfCellsAndCancel)
 
 TEST_F(MosaicTest, Refusals)
 {
+    effecttest::ExpectRefusals([](const void* d, const RECT* r, ProgressCallback p) { return MosaicFilter(d, 2, r, p); });
     const TestDib dib = Grid24(4, 4);
-    TestDib topDown(24, 2, -2);
-    TestDib compressed(8, 2, 2);
-    compressed.header()->biCompression = 1;
-    TestDib twoBits(2, 4, 2, 4);
-    TestDib twelveBits(12, 2, 2);
-    const RECT outside{10, 10, 12, 12};
-    struct Case {
-        const char* what;
-        const void* dib;
-        int cell;
-        const RECT* rect;
-        int code;
-    };
-    const Case cases[] = {
-        {"null DIB", nullptr, 2, nullptr, -4},
-        {"cell 0", dib.dib(), 0, nullptr, -4},
-        {"negative cell", dib.dib(), -3, nullptr, -4},
-        {"cell INT32_MIN", dib.dib(), INT32_MIN, nullptr, -4},
-        {"rectangle outside the image", dib.dib(), 2, &outside, -4},
-        {"top-down", topDown.dib(), 2, nullptr, -4},
-        {"compressed", compressed.dib(), 2, nullptr, -7},
-        {"2 bits", twoBits.dib(), 2, nullptr, -4},
-        {"12 bits", twelveBits.dib(), 2, nullptr, -4},
-    };
-    for (const Case& c : cases) {
+    for (int cell : {0, -3, INT32_MIN}) {
         SetStaleCode();
-        EXPECT_EQ(MosaicFilter(c.dib, c.cell, c.rect, nullptr), nullptr) << c.what;
-        EXPECT_EQ(GetWXErrorCode(), c.code) << c.what;
+        EXPECT_EQ(MosaicFilter(dib.dib(), cell, nullptr, nullptr), nullptr) << "cell " << cell;
+        EXPECT_EQ(GetWXErrorCode(), -4) << "cell " << cell;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "../effect_checks.h"
 #include "wendax_test.h"
 
 namespace colourtest {
@@ -60,53 +61,11 @@ inline std::vector<int> PictureWords(const ResultDib& dib)
     return words;
 }
 
-// Counts its calls and asks to stop at the first.
-inline int g_rowsReported = 0;
-inline BOOL WXAPI StopAfterFirstRow(int, int)
-{
-    ++g_rowsReported;
-    return FALSE;
-}
-
-using EffectCall = std::function<HGLOBAL(const void* dib, const RECT* rect, ProgressCallback progress)>;
-
-// The frame's and worker's refusals, with `compressedCode` for a compressed DIB (-7, or -4 for the
-// colour balance).
-inline void ExpectRefusals(const EffectCall& call, int compressedCode = -7)
-{
-    TestDib dib(24, 2, 2);
-    TestDib topDown(24, 2, -2);
-    TestDib compressed(8, 2, 2);
-    compressed.header()->biCompression = 1;
-    TestDib twelveBits(12, 2, 2);
-    const RECT outside{5, 5, 6, 6};
-    struct Case {
-        const char* what;
-        const void* dib;
-        const RECT* rect;
-        int code;
-    };
-    const Case cases[] = {
-        {"null DIB", nullptr, nullptr, -4},
-        {"rectangle outside the image", dib.dib(), &outside, -4},
-        {"top-down", topDown.dib(), nullptr, -4},
-        {"compressed", compressed.dib(), nullptr, compressedCode},
-        {"12 bits", twelveBits.dib(), nullptr, -4},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(call(c.dib, c.rect, nullptr), nullptr) << c.what;
-        EXPECT_EQ(GetWXErrorCode(), c.code) << c.what;
-    }
-}
-
-// Cancel after the first of two rows: 0, -5, and (the fixture checks) nothing left allocated.
-inline void ExpectCancel(const EffectCall& call, const void* twoRowDib)
-{
-    g_rowsReported = 0;
-    EXPECT_EQ(call(twoRowDib, nullptr, StopAfterFirstRow), nullptr);
-    EXPECT_EQ(GetWXErrorCode(), -5);
-    EXPECT_EQ(g_rowsReported, 1);
-}
+using effecttest::EffectCall;
+using effecttest::ExpectCancel;
+using effecttest::ExpectRefusals;
+using effecttest::g_rowsReported;
+using effecttest::StopAfterFirstRow;
 
 // Allocation 1, 2, ... fails until the call succeeds: each time 0 and -1 (the fixture checks
 // that no block is left).
