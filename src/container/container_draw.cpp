@@ -54,6 +54,16 @@ bool MakeTarget(const RECT& extent, const RECT& part, BITMAPINFOHEADER* dib, Ren
     return true;
 }
 
+// The image size in the kernels' own width (LONG is long on Windows).
+struct ImageSize {
+    int32_t cx, cy;
+};
+ImageSize SizeOf(const CImageContainer& c)
+{
+    const SIZE size = c.GetImageSize();
+    return ImageSize{int32_t(size.cx), int32_t(size.cy)};
+}
+
 // Stores B, G, R (and A for 32 bits).
 inline void StorePixel(uint8_t* at, const int32_t* bgra, int32_t bytes)
 {
@@ -73,14 +83,14 @@ inline bool Fetch(CImageContainer& c, int32_t x, int32_t y, int32_t* bgra)
 }
 
 // Q14 steps of the four-tap and bilinear kernels: corner-aligned when the extent is at least 2 x 2.
-Steps FilterSteps(SIZE image, const RenderTarget& t)
+Steps FilterSteps(ImageSize image, const RenderTarget& t)
 {
     return CalcFourTapStep(image.cx, image.cy, t.extentWidth, t.extentHeight);
 }
 
 // Q14 steps of the nearest kernel: corner-aligned when the extent is at least 2 x 2 and does not
 // enlarge on both axes.
-Steps NearestSteps(SIZE image, const RenderTarget& t)
+Steps NearestSteps(ImageSize image, const RenderTarget& t)
 {
     const bool aligned = t.extentWidth > 1 && t.extentHeight > 1 &&
                          !(image.cx < t.extentWidth && image.cy < t.extentHeight);
@@ -91,7 +101,7 @@ Steps NearestSteps(SIZE image, const RenderTarget& t)
 template <class Layout>
 int Bicubic(CImageContainer& c, const RenderTarget& t, ProgressCallback progress)
 {
-    const SIZE image = c.GetImageSize();
+    const ImageSize image = SizeOf(c);
     const Steps steps = FilterSteps(image, t);
     for (int32_t j = 0; j < t.height; ++j) {
         const int64_t posY = (t.offsetY + j) * steps.y;
@@ -135,7 +145,7 @@ int Bicubic(CImageContainer& c, const RenderTarget& t, ProgressCallback progress
 template <class Layout>
 int Bilinear(CImageContainer& c, const RenderTarget& t, ProgressCallback progress)
 {
-    const SIZE image = c.GetImageSize();
+    const ImageSize image = SizeOf(c);
     const Steps steps = FilterSteps(image, t);
     for (int32_t j = 0; j < t.height; ++j) {
         const int64_t posY = (t.offsetY + j) * steps.y;
@@ -165,7 +175,7 @@ int Bilinear(CImageContainer& c, const RenderTarget& t, ProgressCallback progres
 template <class Layout>
 int Nearest(CImageContainer& c, const RenderTarget& t, ProgressCallback progress)
 {
-    const SIZE image = c.GetImageSize();
+    const ImageSize image = SizeOf(c);
     const Steps steps = NearestSteps(image, t);
     for (int32_t j = 0; j < t.height; ++j) {
         const int32_t y = int32_t(std::min<int64_t>(((t.offsetY + j) * steps.y) >> kQ14, image.cy - 1));
@@ -184,7 +194,7 @@ int Nearest(CImageContainer& c, const RenderTarget& t, ProgressCallback progress
 template <class Layout>
 int AreaAverage(CImageContainer& c, const RenderTarget& t, ProgressCallback progress)
 {
-    const SIZE image = c.GetImageSize();
+    const ImageSize image = SizeOf(c);
     if (image.cx <= t.extentWidth || image.cy <= t.extentHeight) return frame::Fail<int>(Err::BadArgument);
     const Steps steps = CalcAreaStep(image.cx, image.cy, t.extentWidth, t.extentHeight);   // Q7
     const AreaWeights weights = AreaWeights8(steps);

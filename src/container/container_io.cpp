@@ -90,7 +90,7 @@ CImageContainer* DibToImageContainer(const void* dib, DWORD bufferBytes)
     const uint8_t* table = reinterpret_cast<const uint8_t*>(dib) + header.biSize;   // blue of entry i at 4 i
     const size_t stride = size_t(RowStride(header.biBitCount, image.cx));
     for (int32_t first = 0; first < image.cy; first += kBandRows) {
-        const int32_t rows = std::min(kBandRows, image.cy - first);
+        const int32_t rows = std::min<int32_t>(kBandRows, image.cy - first);
         for (int32_t i = 0; i < rows; ++i) {
             const uint8_t* in = pixels + size_t(image.cy - 1 - first - i) * stride;   // rows are bottom-up
             uint8_t* out = band.get() + size_t(i) * rowBytes;
@@ -129,7 +129,7 @@ CImageContainer* FileToImageContainer(HANDLE file, DWORD bufferBytes)
     auto rows = NewArray<uint8_t>(rowBytes * kBandRows);
     if (!fileRows || !rows) return frame::Fail<CImageContainer*>(Err::OutOfMemory);
     for (int32_t done = 0; done < image.cy;) {
-        const int32_t n = std::min(kBandRows, image.cy - done);
+        const int32_t n = std::min<int32_t>(kBandRows, image.cy - done);
         const DWORD want = DWORD(stride * size_t(n));
         if (!ReadFile(file, fileRows.get(), want, &got, nullptr) || got != want)
             return frame::Fail<CImageContainer*>(Err::FileIo);
