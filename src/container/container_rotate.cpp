@@ -30,21 +30,36 @@ constexpr int32_t FloorQ14(int32_t v) { return v >> kQ14; }
 // The result's mode: 2 (B, G, R, A bytes) from 8-bit modes, 32 (words) from 16-bit ones.
 int32_t TurnedMode(int32_t mode) { return IsWordMode(mode) ? kModeBgra16 : kModeBgra8; }
 
-// Sets the result up and runs `row(j, out)` for each output row, writing strips of dstTileHeight
-// rows and reporting progress after each row.
-template <class Row>
+// Output columns computed together within one strip. A turned output row crosses many source
+// tiles (a quarter turn reads a whole source column per row), more than a small budget holds, so
+// row after row would load the same tiles again; a block of the strip's rows this wide reads about
+// one 1024 x 1024 source tile at a time. The pixels do not depend on the order they are made in.
+constexpr int32_t kBlockColumns = 512;
+
+// Sets the result up and fills it strip by strip (dstTileHeight rows each), each strip in blocks
+// of columns by `span(i0, i1, j, out)` (output columns i0..i1 - 1 of row j into `out`); the strip is
+// written when its last row is done, and progress is reported after each row.
+template <class Span>
 int RotationRows(CImageContainer& result, const ContainerRotation& r, int32_t mode, ProgressCallback progress,
-                 Row&& row)
+                 Span&& span)
 {
     const SIZE size{r.dstWidth, r.dstHeight}, tile{r.dstTileWidth, r.dstTileHeight};
     if (!result.Init(&size, &tile, r.dstBufferCount, mode)) return 0;
+    const int32_t stripRows = std::min(r.dstTileHeight, r.dstHeight);
+    const size_t bpp = size_t(result.GetBytesPerPixel());
     ResultStrip strip;
-    if (!strip.Alloc(std::min(r.dstTileHeight, r.dstHeight), size_t(r.dstWidth) * size_t(result.GetBytesPerPixel())))
-        return 0;
-    for (int32_t j = 0; j < r.dstHeight; ++j) {
-        if (!row(j, strip.Row(j))) return 0;
-        if (!strip.Commit(result, j, r.dstHeight)) return 0;
-        if (!ReportProgress(progress, j + 1, r.dstHeight)) return 0;
+    if (!strip.Alloc(stripRows, size_t(r.dstWidth) * bpp)) return 0;
+    for (int32_t first = 0; first < r.dstHeight; first += stripRows) {
+        const int32_t last = std::min(first + stripRows, r.dstHeight);
+        for (int32_t i0 = 0; i0 < r.dstWidth; i0 += kBlockColumns) {
+            const int32_t i1 = std::min(i0 + kBlockColumns, r.dstWidth);
+            for (int32_t j = first; j < last; ++j)
+                if (!span(i0, i1, j, strip.Row(j) + size_t(i0) * bpp)) return 0;
+        }
+        for (int32_t j = first; j < last; ++j) {
+            if (!strip.Commit(result, j, r.dstHeight)) return 0;
+            if (!ReportProgress(progress, j + 1, r.dstHeight)) return 0;
+        }
     }
     return 1;
 }
@@ -55,8 +70,8 @@ int ExactCopy(CImageContainer& c, CImageContainer& result, const ContainerRotati
               Map&& at)
 {
     const size_t bpp = size_t(c.GetBytesPerPixel());
-    return RotationRows(result, r, c.GetColorMode(), progress, [&](int32_t j, uint8_t* out) {
-        for (int32_t i = 0; i < r.dstWidth; ++i, out += bpp) {
+    return RotationRows(result, r, c.GetColorMode(), progress, [&](int32_t i0, int32_t i1, int32_t j, uint8_t* out) {
+        for (int32_t i = i0; i < i1; ++i, out += bpp) {
             const POINT p = at(i, j);
             const uint8_t* pixel = c.GetPixelAddress(p.x, p.y);
             if (pixel == nullptr) return false;
@@ -93,7 +108,9 @@ inline void StoreTurned(uint8_t* out, bool words, const int64_t* bgra, Narrow&& 
     }
 }
 
-// The resampling frame: the inverse turn stepped through the output, `pixel(sx, sy, out)` per pixel.
+// The resampling frame: the inverse turn stepped through the output, `pixel(sx, sy, out)` per
+// pixel. Row j starts at (sx0 + j s, sy0 + j c) and each column adds (c, -s): the same sums as
+// stepping row by row from the start.
 template <class Pixel>
 int TurnRows(CImageContainer& c, CImageContainer& result, const ContainerRotation& r, ProgressCallback progress,
              Pixel&& pixel)
@@ -102,17 +119,16 @@ int TurnRows(CImageContainer& c, CImageContainer& result, const ContainerRotatio
     const size_t bpp = size_t(BytesPerPixelOfMode(mode));
     const int64_t s = r.sinQ14, cs = r.cosQ14;
     // Q14 start, from 64-bit sums shifted arithmetically.
-    int32_t sx0 = int32_t((int64_t(r.originY) * s + int64_t(r.originX) * cs) >> kQ14);
-    int32_t sy0 = int32_t((int64_t(r.originY) * cs - int64_t(r.originX) * s) >> kQ14);
-    return RotationRows(result, r, mode, progress, [&](int32_t, uint8_t* out) {
-        int32_t sx = sx0, sy = sy0;
-        for (int32_t i = 0; i < r.dstWidth; ++i, out += bpp) {
+    const int32_t sx0 = int32_t((int64_t(r.originY) * s + int64_t(r.originX) * cs) >> kQ14);
+    const int32_t sy0 = int32_t((int64_t(r.originY) * cs - int64_t(r.originX) * s) >> kQ14);
+    return RotationRows(result, r, mode, progress, [&](int32_t i0, int32_t i1, int32_t j, uint8_t* out) {
+        int32_t sx = int32_t(sx0 + int64_t(j) * s + int64_t(i0) * cs);
+        int32_t sy = int32_t(sy0 + int64_t(j) * cs - int64_t(i0) * s);
+        for (int32_t i = i0; i < i1; ++i, out += bpp) {
             if (!pixel(sx, sy, out)) return false;
             sx += r.cosQ14;
             sy -= r.sinQ14;
         }
-        sx0 += r.sinQ14;
-        sy0 += r.cosQ14;
         return true;
     });
 }
