@@ -174,6 +174,27 @@ TEST_F(RotateTest, AnUnknownMethodIsRefused)
     EXPECT_EQ(SwapFilesLeft(), 1);
 }
 
+// Rows wider than one block of columns (512) and strips of several rows: 18000 reverses every row
+// and the row order exactly, 36000 by bilinear weights converts every pixel in place.
+TEST_F(RotateTest, WideRowsAreMadeWholeAcrossColumnBlocks)
+{
+    const int width = 1100, height = 5;
+    std::vector<uint8_t> pixels(size_t(width) * height);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 % 251);
+    Container source = FilledContainer(width, height, 300, 2, 2, kModeGray8, pixels);
+    ASSERT_TRUE(source);
+    const SIZE tile{400, 2};
+    Container half = Turned(source, 18000, 0, nullptr, &tile, 1);
+    ASSERT_TRUE(half);
+    const std::vector<uint8_t> reversed(pixels.rbegin(), pixels.rend());
+    EXPECT_EQ(AllPixels(half), reversed);
+    Container full = Turned(source, 36000, 1, nullptr, &tile, 1);
+    ASSERT_TRUE(full);
+    std::vector<uint8_t> expected;
+    for (uint8_t v : pixels) expected.insert(expected.end(), {v, v, v, 0});
+    EXPECT_EQ(AllPixels(full), expected);
+}
+
 std::vector<std::pair<int, int>> progressSeen;
 int stopAfter = INT_MAX;
 BOOL WXAPI Record(int done, int total)
