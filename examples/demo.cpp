@@ -1,7 +1,8 @@
 // demo.cpp: an example host. It makes packed DIBs, converts and crops them through the library,
 // draws an image with a soft alpha edge over a patterned background with every resampling method
 // and through an output mask, prints an A4 test page band by band, plain and dithered through a
-// quantize engine, and writes every result as a .bmp file (a 14-byte file header followed by the
+// quantize engine, builds a 12000 x 9000 image in a container with a small budget, draws, turns
+// and resizes it, and writes every result as a .bmp file (a 14-byte file header followed by the
 // packed DIB).
 //
 //   wendax_demo OUTPUT_FOLDER
@@ -252,6 +253,131 @@ void DrawWithAlpha()
     GlobalFree(dib);
 }
 
+// ---- a large image in a container -------------------------------------------------------------
+
+// The peak resident memory of the process since the last reset, in MB (Linux: VmHWM; resetting
+// writes 5 to clear_refs); -1 where it cannot be read.
+void ResetPeakMemory()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+double PeakMemoryMb()
+{
+    double mb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kb = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) mb = kb / 1024.0;
+        std::fclose(f);
+    }
+    return mb;
+}
+
+struct ContainerOwner {
+    HIMAGECONTAINER handle;
+    ~ContainerOwner() { DeleteImageContainer(handle); }
+};
+
+// A 12000 x 9000 picture (309 MiB) built row strip by row strip in a container whose budget holds
+// four tiles of 12000 x 44 pixels, drawn scaled onto a 1200 x 900 screen by each method, turned by
+// 30 degrees and resized to a quarter, with the peak memory of the whole run beside the image's
+// size: the image itself never is in memory.
+void LargeContainer()
+{
+    const int width = 12000, height = 9000;
+    ResetPeakMemory();
+    const SIZE image{width, height}, tile{width, 44};
+    ContainerOwner large{CreateImageContainer(&image, &tile, 4, 0)};
+    if (large.handle == nullptr) {
+        std::printf("  the large container cannot be made, error code %d\n", GetWXErrorCode());
+        ++failures;
+        return;
+    }
+    // Rings around the centre over a colour gradient, written 44 rows at a time.
+    std::vector<BYTE> strip(size_t(width) * 3 * 44);
+    for (int top = 0; top < height; top += 44) {
+        const int rows = height - top < 44 ? height - top : 44;
+        for (int r = 0; r < rows; ++r) {
+            BYTE* row = strip.data() + size_t(r) * width * 3;
+            const int y = top + r;
+            for (int x = 0; x < width; ++x) {
+                const double dx = x - width / 2.0, dy = y - height / 2.0;
+                const int ring = int(std::sqrt(dx * dx + dy * dy)) / 150 % 2;
+                row[3 * x + 0] = BYTE(ring ? 230 : y * 255 / height);
+                row[3 * x + 1] = BYTE(ring ? 200 : 128);
+                row[3 * x + 2] = BYTE(ring ? 40 : x * 255 / width);
+            }
+        }
+        if (!WriteLines(large.handle, strip.data(), top, rows)) {
+            std::printf("  writing the large container failed, error code %d\n", GetWXErrorCode());
+            ++failures;
+            return;
+        }
+    }
+    struct Method {
+        int method;
+        const char* name;
+    };
+    const Method methods[] = {{0, "large_nearest.bmp"}, {1, "large_bilinear.bmp"}, {2, "large_bicubic.bmp"},
+                              {4, "large_area_average.bmp"}};
+    const RECT screen{0, 0, 1199, 899};
+    for (const Method& m : methods) {
+#if defined(_WIN32)
+        Canvas canvas(1200, 900);
+        HDC dc = canvas.ok() ? canvas.dc : nullptr;
+#else
+        HDC dc = softgdi::CreateScreenDC(1200, 900, 24);
+#endif
+        if (dc == nullptr || !Draw(large.handle, dc, &screen, &screen, m.method, nullptr, nullptr)) {
+            std::printf("  %-24s failed, error code %d\n", m.name, GetWXErrorCode());
+            ++failures;
+        } else {
+#if defined(_WIN32)
+            canvas.Save(m.name);
+#else
+            Save(softgdi::SurfaceToPackedDib(dc, 24), m.name);
+#endif
+        }
+#if !defined(_WIN32)
+        if (dc != nullptr) DeleteDC(dc);
+#endif
+    }
+    // Turned by 30 degrees (bilinear, onto a white transparent box) and seen as a 1200-wide picture.
+    ContainerOwner turned{RotateImage(large.handle, 3000, 1, nullptr, 4, nullptr)};
+    SIZE turnedSize{0, 0};
+    if (turned.handle != nullptr && GetImageSize(turned.handle, &turnedSize)) {
+        const SIZE view{1200, LONG(int64_t(turnedSize.cy) * 1200 / turnedSize.cx)};
+        void* picture = GetPicture(turned.handle, &view, nullptr);
+        HGLOBAL copy = picture ? CreateDib(static_cast<BITMAPINFO*>(picture), static_cast<BYTE*>(picture) + 40) : nullptr;
+        DeletePicture(picture);
+        std::printf("  turned by 30 degrees: %ld x %ld\n", long(turnedSize.cx), long(turnedSize.cy));
+        Save(copy, "large_turned30.bmp");
+    } else {
+        std::printf("  turning the large container failed, error code %d\n", GetWXErrorCode());
+        ++failures;
+    }
+    // Resized to a quarter of each side by area average.
+    const SIZE quarter{width / 4, height / 4};
+    ContainerOwner resized{ResizeImage(large.handle, &quarter, 4, nullptr, 4, nullptr)};
+    if (resized.handle != nullptr) {
+        Save(GetDibHandle(resized.handle, nullptr), "large_quarter.bmp");
+    } else {
+        std::printf("  resizing the large container failed, error code %d\n", GetWXErrorCode());
+        ++failures;
+    }
+    const double imageMb = double(width) * height * 3 / (1024 * 1024);
+    const double peak = PeakMemoryMb();
+    if (peak >= 0)
+        std::printf("  large container: %d x %d image of %.0f MiB, peak memory of the run %.0f MiB\n", width, height,
+                    imageMb, peak);
+    else
+        std::printf("  large container: %d x %d image of %.0f MiB\n", width, height, imageMb);
+}
+
 int bandsPrinted = 0;
 BOOL WXAPI CountBand(int done, int) { bandsPrinted = done; return TRUE; }
 
@@ -411,6 +537,7 @@ int main(int argc, char** argv)
 
     DrawWithAlpha();
     PrintChart();
+    LargeContainer();
 
     if (failures) {
         std::printf("Done, with %d failures.\n", failures);

@@ -176,6 +176,89 @@ WX_PUBLIC BOOL WXAPI WriteTile(HIMAGECONTAINER container, const void* data, cons
 WX_PUBLIC void WXAPI DeleteLines(void* rows);
 WX_PUBLIC void WXAPI DeleteTile(void* pixels);
 
+/* ---- containers: import, export and cloning ------------------------------------------------ */
+
+/* 20: a new container holding a packed DIB (read, not probed): 24 bits as mode 0, 32 bits as mode 2,
+ * an 8-bit DIB whose 256 table entries are each grey and hold every grey once as mode 128 (the
+ * entries' values). With `bufferBytes` at least the image's bytes one tile and a budget of 1, else
+ * full-width tiles of about 725 x 725 pixels and a budget of bufferBytes / tile bytes (at least 1).
+ * -4 for a pointer of 0 or all ones; -7 for another format or a compressed DIB; -15 for a top-down
+ * DIB; the codes of CreateImageContainer. */
+WX_PUBLIC HIMAGECONTAINER WXAPI DIBToImageContainer(const void* dib, DWORD bufferBytes);
+
+/* 19: the same from an uncompressed 24- or 32-bit DIB in a file, read from `file` positioned at its
+ * BITMAPINFOHEADER: the 40 header bytes, then the rows right behind them, in bands of 256 rows; the
+ * file is left behind the last row. Default tiles, the budget as above. -4 for a handle of 0 or all
+ * ones; -7 for another bit count or a compressed header; -11 when a read fails or the file ends
+ * before its last row. */
+WX_PUBLIC HIMAGECONTAINER WXAPI ConvertToImageContainer(HANDLE file, DWORD bufferBytes);
+
+/* Exported images: 40-byte header, bottom-up rows padded to 4 bytes, no colour table; 32 bits (B, G,
+ * R, A) from the alpha modes, else 24 (B, G, R). Words give their high byte, grey gives B = G = R.
+ * A tile that cannot be read stops the call with -11 (or -1, -8). `progress` is called after each
+ * row (of the image, or of the picture). */
+
+/* 41: the whole image at its own size, on the library's heap: free it with DeleteDibData. -10 for
+ * a container without an image. */
+WX_PUBLIC void* WXAPI GetDibData(HIMAGECONTAINER container, ProgressCallback progress);
+/* 42: frees what GetDibData returned; null does nothing. */
+WX_PUBLIC void WXAPI DeleteDibData(void* dib);
+/* 40: the same in global memory: free it with GlobalFree. */
+WX_PUBLIC HGLOBAL WXAPI GetDibHandle(HIMAGECONTAINER container, ProgressCallback progress);
+
+/* 38: the whole image scaled to `size` (8 readable bytes, sides at least 1, else -4), on the heap:
+ * free it with DeletePicture. Enlarged in either axis: four-tap; not below half in both: nearest
+ * at the image's size, else bilinear; below half in an axis: area average, which needs a reduction
+ * in both axes (a size keeping one side while halving the other is -4). -4 for a picture of 2^31
+ * bytes or more. */
+WX_PUBLIC void* WXAPI GetPicture(HIMAGECONTAINER container, const SIZE* size, ProgressCallback progress);
+/* 39: frees what GetPicture returned; null does nothing. */
+WX_PUBLIC void WXAPI DeletePicture(void* picture);
+
+/* 27: a copy with its own file and the same size, tiles, budget and mode; `progress` gets (tiles
+ * done, tiles) after each tile. */
+WX_PUBLIC HIMAGECONTAINER WXAPI Clone(HIMAGECONTAINER container, ProgressCallback progress);
+
+/* ---- containers: resizing, rotation, alpha planes, mirroring --------------------------------- */
+
+/* New containers are made with `tile` (null, or a side below 1: full-width tiles of about 725 x 725
+ * pixels) and a budget of `bufferCount` (below 1: 8), and are written strip by strip; a failing or
+ * cancelled call leaves no container and no file. `progress` gets (rows done, rows) after each
+ * output row unless said otherwise. */
+
+/* 28: the whole image resampled to `size` in the source's mode. A null size is -4; a side below 1
+ * returns 0 with the code 0; the codes of CreateImageContainer for the new size. */
+WX_PUBLIC HIMAGECONTAINER WXAPI ResizeImage(HIMAGECONTAINER container, const SIZE* size, int method, const SIZE* tile,
+                                            int bufferCount, ProgressCallback progress);
+
+/* 68: the whole image scaled onto `extent`, of which only `part` (cut to the extent) is made: the
+ * new container has the cut part's size. Null rectangles are -4; one with right <= left or bottom
+ * <= top returns 0 with the code 0; a part beside the extent fails with -4 (touching) or -15. */
+WX_PUBLIC HIMAGECONTAINER WXAPI GetOutputImage(HIMAGECONTAINER container, const RECT* extent, const RECT* part,
+                                               int method, const SIZE* tile, int bufferCount, ProgressCallback progress);
+
+/* 29: the image turned clockwise by `angle` hundredths of a degree (folded into 0..36000, where
+ * 36000 is resampled): 0 a copy (progress per tile); 9000, 18000, 27000 exact copies in the source's
+ * mode; any other angle resampled by `method` (0 nearest, 1 bilinear, 2 four-tap; another is -4)
+ * onto the turned image's bounding box in mode 2 (8-bit sources) or 32 (16-bit ones), white and
+ * fully transparent where the image does not reach. */
+WX_PUBLIC HIMAGECONTAINER WXAPI RotateImage(HIMAGECONTAINER container, int angle, int method, const SIZE* tile,
+                                            int bufferCount, ProgressCallback progress);
+
+/* 23: a copy in mode 2 (8-bit sources) or 32 (16-bit ones), B, G, R and the source's alpha (0 where
+ * it has none). The tile pointer and callback are not probed. */
+WX_PUBLIC HIMAGECONTAINER WXAPI CreateAlphaPlane(HIMAGECONTAINER container, const SIZE* tile, int bufferCount,
+                                                 ProgressCallback progress);
+
+/* 24: the alpha of an alpha-mode container set from a grey container (mode 128 or 256) of its size:
+ * bytes widen as v x 256 (255 to 65535), words narrow to their high byte. -4 for a grey container
+ * of another mode or size, -7 for a target without alpha. A cancel keeps the rows done. */
+WX_PUBLIC BOOL WXAPI SetAlphaChannel(HIMAGECONTAINER container, HIMAGECONTAINER grey, ProgressCallback progress);
+
+/* 30: flips the image in place: `direction` 0 upside down (progress per column), any other left to
+ * right (per row). A cancel keeps what is flipped. */
+WX_PUBLIC BOOL WXAPI Mirroring(HIMAGECONTAINER container, int direction, ProgressCallback progress);
+
 /* ---- coordinate converters ----------------------------------------------------------------- */
 
 /* A converter maps a logical space (typically an image's pixels) onto a device rectangle with one
@@ -438,6 +521,23 @@ WX_PUBLIC HGLOBAL WXAPI ReverseGrayscale(const void* dib, const RECT* rect, Prog
  * pointer holds 0. */
 WX_PUBLIC BOOL WXAPI GetHistogram(const void* dib, HGLOBAL* luminance, HGLOBAL* blue, HGLOBAL* green,
                                   HGLOBAL* red, HGLOBAL* alpha);
+
+/* ---- containers: drawing ------------------------------------------------------------------- */
+
+/* Container operations take a method number: exactly 1 bilinear, 2 four-tap (sharp), 4 area
+ * average, anything else nearest neighbour. Those that re-tile a container for their length
+ * (nearest drawing, SetAlphaChannel, Mirroring, RotateImage) give it its tile size back on every
+ * exit; re-tiling writes every changed tile back, and when that fails the call fails with -11,
+ * the container keeping every change. */
+
+/* 37: the whole image scaled onto `dst`; the part inside `clip` (both required, 16 readable bytes)
+ * is rendered into a 24-bit DIB (32 for the alpha modes) of the part's size and drawn 1:1 at its
+ * place by OutputDIB, dithered through `engine` when one is given. With `outDib` (4 writable bytes,
+ * else ignored) the DIB is handed over there: free it with GlobalFree; it is 0 after a failure.
+ * -4 when dst and clip do not meet, or area average is asked not to reduce both axes; a failing
+ * draw fails with device output's code. */
+WX_PUBLIC BOOL WXAPI Draw(HIMAGECONTAINER container, HDC device, const RECT* dst, const RECT* clip, int method,
+                          HQENGINE engine, HGLOBAL* outDib);
 
 /* ---- print job ----------------------------------------------------------------------------- */
 

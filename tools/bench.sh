@@ -102,6 +102,15 @@
 #
 #   ratio         ours ms / peer ms; DLL ratio: the DLL's ms under Wine / the same peer ms
 #
+# The container operations section: bench/container_ops_bench.cpp (JSON in
+# build/bench/container_ops_bench.json) times ResizeImage (to 6000 x 4500) and RotateImage (by 30
+# degrees, onto the turned image's 14891 x 13793 box) of a 12000 x 9000 BGR container with a budget
+# of four full-width tiles of 44 rows, by each method, beside OpenCV's resize (INTER_NEAREST,
+# LINEAR, CUBIC, AREA) and warpAffine (NEAREST, LINEAR, CUBIC, white border) of the same pixels as
+# a Mat in memory. One call per case (they take seconds), one run. Columns: case, ours ms, OpenCV
+# ms, ours / OpenCV, output Mpix/s of each, and the peak resident memory of each beside the image's
+# 309 MiB.
+#
 # The peers come from Debian (libopencv-dev, libpixman-1-dev, libbenchmark-dev, python3-pil for
 # /usr/bin/python3): as root the missing ones are installed; otherwise the script names them and stops.
 set -euo pipefail
@@ -119,6 +128,7 @@ CURVES_JSON=$DIR/curves_bench.json
 TONE_JSON=$DIR/tone_bench.json
 EFFECTS_JSON=$DIR/effects_bench.json
 CONTAINER_JSON=$DIR/container_bench.json
+CONTAINER_OPS_JSON=$DIR/container_ops_bench.json
 PYTHON=/usr/bin/python3
 
 readonly PACKAGES=(cmake make g++ python3 python3-pil libbenchmark-dev libopencv-dev libpixman-1-dev)
@@ -153,7 +163,7 @@ build() {
     cmake -S "$ROOT" -B "$DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWX_BENCH=ON -DWX_TESTS=OFF -DWX_EXAMPLES=OFF >/dev/null
     cmake --build "$DIR" -j "$(nproc)" --target wendax_resample_bench wendax_quantize_bench \
-        wendax_output_bench wendax_effects_bench wendax_container_bench wendax_tone_bench wendax_curves_bench wendax_filters_bench
+        wendax_output_bench wendax_effects_bench wendax_container_bench wendax_tone_bench wendax_curves_bench wendax_filters_bench wendax_container_ops_bench
 }
 
 # The DLL and the filters' timing program, cross-built; false (with a note) when the cross
@@ -634,6 +644,55 @@ sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
 EOF
 }
 
+# Reads the container operations' JSON and prints the table described at the top.
+container_ops_table() {
+    "$PYTHON" - "$CONTAINER_OPS_JSON" "$ROOT/bench" <<'EOF'
+import json, sys
+sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
+from tables import TO_MS, ms, mpix, show
+
+LABELS = {"resize": "ResizeImage 12000x9000 -> 6000x4500", "rotate": "RotateImage 12000x9000 by 30 degrees"}
+runs, order = {}, []
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = b.get("run_name", b["name"]).split("/iterations")[0].removesuffix("/real_time")
+    if b.get("run_type") == "aggregate":
+        continue
+    runs[name] = "failed: " + b.get("error_message", "") if b.get("error_occurred") else b
+    if name not in order:
+        order.append(name)
+if not runs:
+    sys.exit(0)
+
+rows = []
+for name in order:
+    group, _, which = name.partition("/")
+    side, _, method = which.partition("_")
+    if side != "ours":
+        continue
+    r, p = runs[name], runs.get(f"{group}/opencv_{method}", "not run")
+    case = f"{LABELS[group]} {method.replace('_', '-')}"
+    if isinstance(r, str):
+        rows.append([case, r, "", "", "", "", "", ""])
+        continue
+    t = r["real_time"] * TO_MS[r["time_unit"]]
+    if isinstance(p, str):
+        rows.append([case, ms(t), p, "", mpix(r["pixels"], t), "", f"{r['peak_rss_mb']:.0f}", ""])
+        continue
+    q = p["real_time"] * TO_MS[p["time_unit"]]
+    rows.append([case, ms(t), ms(q), f"{t / q:.2f}", mpix(r["pixels"], t), mpix(p["pixels"], q),
+                 f"{r['peak_rss_mb']:.0f}", f"{p['peak_rss_mb']:.0f}"])
+
+
+print()
+print("Container operations, 12000x9000 mode 0 (309 MiB) with a budget of 4 tiles of 12000x44, against OpenCV "
+      "on a Mat in memory: one call each, one thread, wall time.")
+print()
+show(["case", "ours ms", "OpenCV ms", "ours / OpenCV", "our Mpix/s", "OpenCV Mpix/s", "our peak MB", "OpenCV peak MB"],
+     [False, True, True, True, True, True, True, True], rows)
+sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+EOF
+}
+
 main() {
     install_missing
     build
@@ -670,6 +729,8 @@ main() {
     "$DIR/bench/wendax_container_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$CONTAINER_JSON" --benchmark_out_format=json "$@"
     if [[ -s $CONTAINER_JSON ]]; then container_table || failed=1; fi
+    "$DIR/bench/wendax_container_ops_bench" --benchmark_out="$CONTAINER_OPS_JSON" --benchmark_out_format=json "$@"
+    if [[ -s $CONTAINER_OPS_JSON ]]; then container_ops_table || failed=1; fi
     return "$failed"
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "container/container_ops.h"
 #include "container/image_container.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
@@ -13,6 +14,13 @@ using namespace wx;
 namespace {
 
 CImageContainer* FromHandle(HIMAGECONTAINER container) { return reinterpret_cast<CImageContainer*>(container); }
+HIMAGECONTAINER ToHandle(CImageContainer* container) { return reinterpret_cast<HIMAGECONTAINER>(container); }
+
+// A container handle of 0 or all ones, or a callback that is given but not code.
+bool BadHandleOrCallback(HIMAGECONTAINER container, ProgressCallback progress)
+{
+    return frame::IsBadHandle(container) || !frame::ProbeCallbackOrNull(progress);
+}
 
 // A rectangle inside the image, ordered.
 bool InsideImage(const RECT& rect, SIZE image)
@@ -135,6 +143,119 @@ WX_PUBLIC void WXAPI DeleteTile(void* pixels)
 {
     frame::ResetCode();
     delete[] static_cast<uint8_t*>(pixels);
+}
+
+WX_PUBLIC HIMAGECONTAINER WXAPI DIBToImageContainer(const void* dib, DWORD bufferBytes)
+{
+    frame::ResetCode();
+    if (frame::IsBadHandle(dib)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    return ToHandle(DibToImageContainer(dib, bufferBytes));
+}
+
+WX_PUBLIC HIMAGECONTAINER WXAPI ConvertToImageContainer(HANDLE file, DWORD bufferBytes)
+{
+    frame::ResetCode();
+    if (frame::IsBadHandle(file)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    return ToHandle(FileToImageContainer(file, bufferBytes));
+}
+
+WX_PUBLIC void* WXAPI GetDibData(HIMAGECONTAINER container, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress)) return frame::Fail<void*>(Err::BadArgument);
+    return FromHandle(container)->GetDibData(progress);
+}
+
+WX_PUBLIC void WXAPI DeleteDibData(void* dib)
+{
+    frame::ResetCode();
+    delete[] static_cast<uint8_t*>(dib);
+}
+
+WX_PUBLIC HGLOBAL WXAPI GetDibHandle(HIMAGECONTAINER container, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress)) return frame::Fail<HGLOBAL>(Err::BadArgument);
+    return FromHandle(container)->GetDibHandle(progress);
+}
+
+WX_PUBLIC void* WXAPI GetPicture(HIMAGECONTAINER container, const SIZE* size, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress) || size == nullptr || !frame::CanRead(size, sizeof *size) ||
+        size->cx < 1 || size->cy < 1)
+        return frame::Fail<void*>(Err::BadArgument);
+    return FromHandle(container)->GetPicture(size, progress);
+}
+
+WX_PUBLIC void WXAPI DeletePicture(void* picture)
+{
+    frame::ResetCode();
+    delete[] static_cast<uint8_t*>(picture);
+}
+
+WX_PUBLIC HIMAGECONTAINER WXAPI Clone(HIMAGECONTAINER container, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    return ToHandle(FromHandle(container)->Clone(progress));
+}
+
+WX_PUBLIC BOOL WXAPI Draw(HIMAGECONTAINER container, HDC device, const RECT* dst, const RECT* clip, int method,
+                          HQENGINE engine, HGLOBAL* outDib)
+{
+    frame::ResetCode();
+    if (frame::IsBadHandle(container) || !frame::ProbeRect(dst) || !frame::ProbeRect(clip))
+        return frame::Fail<BOOL>(Err::BadArgument);
+    // An output pointer that cannot take the handle counts as none.
+    if (outDib != nullptr && !frame::CanWrite(outDib, sizeof *outDib)) outDib = nullptr;
+    return FromHandle(container)->Draw(device, dst, clip, method, engine, outDib);
+}
+
+WX_PUBLIC HIMAGECONTAINER WXAPI ResizeImage(HIMAGECONTAINER container, const SIZE* size, int method, const SIZE* tile,
+                                            int bufferCount, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    return ToHandle(FromHandle(container)->Resize(size, method, tile, bufferCount, progress));
+}
+
+WX_PUBLIC HIMAGECONTAINER WXAPI GetOutputImage(HIMAGECONTAINER container, const RECT* extent, const RECT* part,
+                                               int method, const SIZE* tile, int bufferCount, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    return ToHandle(FromHandle(container)->GetOutputImage(extent, part, method, tile, bufferCount, progress));
+}
+
+WX_PUBLIC HIMAGECONTAINER WXAPI RotateImage(HIMAGECONTAINER container, int angle, int method, const SIZE* tile,
+                                            int bufferCount, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    return ToHandle(FromHandle(container)->Rotate(angle, method, tile, bufferCount, progress));
+}
+
+WX_PUBLIC HIMAGECONTAINER WXAPI CreateAlphaPlane(HIMAGECONTAINER container, const SIZE* tile, int bufferCount,
+                                                 ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (frame::IsBadHandle(container)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    return ToHandle(FromHandle(container)->CreateAlphaPlane(tile, bufferCount, progress));
+}
+
+WX_PUBLIC BOOL WXAPI SetAlphaChannel(HIMAGECONTAINER container, HIMAGECONTAINER grey, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (frame::IsBadHandle(container) || frame::IsBadHandle(grey)) return frame::Fail<BOOL>(Err::BadArgument);
+    return FromHandle(container)->SetAlphaChannel(FromHandle(grey), 0, progress);
+}
+
+WX_PUBLIC BOOL WXAPI Mirroring(HIMAGECONTAINER container, int direction, ProgressCallback progress)
+{
+    frame::ResetCode();
+    if (BadHandleOrCallback(container, progress)) return frame::Fail<BOOL>(Err::BadArgument);
+    return FromHandle(container)->Mirror(direction, progress);
 }
 
 }  // extern "C"

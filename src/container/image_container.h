@@ -13,6 +13,7 @@
 
 #include "frame/os_handles.h"
 #include "platform/win32api.h"
+#include "wendax.h"
 
 namespace wx {
 
@@ -84,6 +85,16 @@ private:
     bool positionKnown_ = false;
 };
 
+// The geometry of a turn, filled by CalcContainerRotation and handed to every rotation kernel.
+struct ContainerRotation {
+    int32_t srcWidth, srcHeight;
+    int32_t dstWidth, dstHeight;
+    int32_t originX, originY;      // top-left corner of the turned image's box, Q14
+    int32_t sinQ14, cosQ14;
+    int32_t dstTileWidth, dstTileHeight;
+    int32_t dstBufferCount;
+};
+
 class CImageContainer {
 public:
     CImageContainer() { ResetFields(); }
@@ -152,6 +163,62 @@ public:
     int GetPixel16Rgba16(int x, int y, uint16_t& r, uint16_t& g, uint16_t& b, uint16_t& a);
     int GetPixel16Gray8(int x, int y, uint16_t& r, uint16_t& g, uint16_t& b, uint16_t& a);
     int GetPixel16Gray16(int x, int y, uint16_t& r, uint16_t& g, uint16_t& b, uint16_t& a);
+
+    // ---- drawing (container_draw.cpp) -----------------------------------------------------------
+    // Renders the part of `dst` inside `clip` into a new DIB and draws it 1:1 at the part's place;
+    // the DIB goes to *outDib when given, else it is freed.
+    int Draw(HDC hdc, const RECT* dst, const RECT* clip, int method, HQENGINE engine, HGLOBAL* outDib);
+    // The render kernels: the whole image scaled onto `extent`, the pixels of `part` (inside
+    // extent) into `dib` (locked, 24 or 32 bits, of the part's size). 1, or 0 with the code set.
+    int RenderBicubic(const RECT* extent, const RECT* part, BITMAPINFOHEADER* dib, ProgressCallback progress);
+    int RenderBilinear(const RECT* extent, const RECT* part, BITMAPINFOHEADER* dib, ProgressCallback progress);
+    int RenderNearest(const RECT* extent, const RECT* part, BITMAPINFOHEADER* dib, ProgressCallback progress);
+    int RenderAreaAverage(const RECT* extent, const RECT* part, BITMAPINFOHEADER* dib, ProgressCallback progress);
+
+    // ---- export and cloning (container_io.cpp) --------------------------------------------------
+    // The whole image as a packed DIB on the heap (freed with DeleteDibData) or in global memory.
+    BITMAPINFOHEADER* GetDibData(ProgressCallback progress);
+    HGLOBAL GetDibHandle(ProgressCallback progress);
+    // The whole image scaled to `size` (sides at least 1), a packed DIB on the heap.
+    BITMAPINFOHEADER* GetPicture(const SIZE* size, ProgressCallback progress);
+    // A copy with its own file, tiles, budget and mode: progress once per tile.
+    CImageContainer* Clone(ProgressCallback progress);
+
+    // ---- resizing (container_resize.cpp) --------------------------------------------------------
+    CImageContainer* Resize(const SIZE* size, int method, const SIZE* tile, int bufferCount,
+                            ProgressCallback progress);
+    CImageContainer* GetOutputImage(const RECT* extent, const RECT* part, int method, const SIZE* tile,
+                                    int bufferCount, ProgressCallback progress);
+    int ResizeBilinear(CImageContainer* result, ProgressCallback progress);
+    int ResizeBicubic(CImageContainer* result, ProgressCallback progress);
+    int ResizeAreaAverage(CImageContainer* result, ProgressCallback progress);
+    int ResizeNearest(CImageContainer* result, ProgressCallback progress);
+    // The whole image scaled to `extentSize`, the pixels of `part` into `result` (set up with the
+    // part's size).
+    int ResampleBilinear(CImageContainer* result, const SIZE* extentSize, const RECT* part, ProgressCallback progress);
+    int ResampleBicubic(CImageContainer* result, const SIZE* extentSize, const RECT* part, ProgressCallback progress);
+    int ResampleAreaAverage(CImageContainer* result, const SIZE* extentSize, const RECT* part,
+                            ProgressCallback progress);
+    int ResampleNearest(CImageContainer* result, const SIZE* extentSize, const RECT* part, ProgressCallback progress);
+
+    // ---- rotation (container_rotate.cpp) --------------------------------------------------------
+    CImageContainer* Rotate(int angle, int method, const SIZE* tile, int bufferCount, ProgressCallback progress);
+    int Rotate90(CImageContainer* result, const ContainerRotation* rotation, ProgressCallback progress);
+    int Rotate180(CImageContainer* result, const ContainerRotation* rotation, ProgressCallback progress);
+    int Rotate270(CImageContainer* result, const ContainerRotation* rotation, ProgressCallback progress);
+    int RotateNearest(CImageContainer* result, const ContainerRotation* rotation, ProgressCallback progress);
+    int RotateBilinear(CImageContainer* result, const ContainerRotation* rotation, ProgressCallback progress);
+    int RotateBicubic(CImageContainer* result, const ContainerRotation* rotation, ProgressCallback progress);
+
+    // ---- alpha planes (alpha_plane.cpp) ---------------------------------------------------------
+    CImageContainer* CreateAlphaPlane(const SIZE* tile, int bufferCount, ProgressCallback progress);
+    int SetAlphaChannel(CImageContainer* grey, int reserved, ProgressCallback progress);
+    CImageContainer* CombineAlphaPlane(const SIZE* tile, int bufferCount, CImageContainer* grey,
+                                       ProgressCallback progress);
+
+    // ---- mirroring (mirror.cpp) -----------------------------------------------------------------
+    // direction 0 upside down, any other left to right; in place.
+    int Mirror(int direction, ProgressCallback progress);
 
     // ---- accessors -----------------------------------------------------------------------------
     int32_t GetBytesPerPixel() const { return bytesPerPixel; }

@@ -79,6 +79,13 @@ inline long SeekCount()
 // Index of a resident tile in the grid (row-major), by its place in the resident list.
 int ResidentTileIndex(const Container& container, int place);
 
+// A container of the given sizes holding `pixels` (the whole image, rows from the top).
+Container FilledContainer(int width, int height, int tileWidth, int tileHeight, int bufferCount, int colorMode,
+                          const std::vector<uint8_t>& pixels);
+// Every pixel of a container, rows from the top; empty when it cannot be read.
+std::vector<uint8_t> AllPixels(const Container& container);
+SIZE ImageSizeOf(const Container& container);
+
 // ---- definitions -------------------------------------------------------------------------------
 
 
@@ -200,4 +207,30 @@ inline int ResidentTileIndex(const Container& container, int place)
     const wx::CImageContainer* self = Inside(container);
     const wx::ContainerTile* tile = self->GetResidentTile(place);
     return int(tile - self->GetTile(0, 0));
+}
+
+inline Container FilledContainer(int width, int height, int tileWidth, int tileHeight, int bufferCount,
+                                 int colorMode, const std::vector<uint8_t>& pixels)
+{
+    Container container = MakeContainer(width, height, tileWidth, tileHeight, bufferCount, colorMode);
+    if (container && !WriteLines(container.get(), pixels.data(), 0, height)) {
+        ADD_FAILURE() << "WriteLines failed: " << GetWXErrorCode();
+        container.reset();
+    }
+    return container;
+}
+
+inline SIZE ImageSizeOf(const Container& container)
+{
+    SIZE size{0, 0};
+    GetImageSize(container.get(), &size);
+    return size;
+}
+
+inline std::vector<uint8_t> AllPixels(const Container& container)
+{
+    const SIZE size = ImageSizeOf(container);
+    if (size.cy < 1) return {};
+    const size_t bytes = size_t(size.cx) * size_t(size.cy) * size_t(Inside(container)->GetBytesPerPixel());
+    return TakeLines(ReadLines(container.get(), 0, size.cy), bytes);
 }

@@ -444,6 +444,239 @@ void AddPrintCalls(std::vector<ExportCall>& calls)
     }
 }
 
+// ---- containers ----------------------------------------------------------------------------
+
+struct ContainerDeleter {
+    void operator()(HIMAGECONTAINER container) const { DeleteImageContainer(container); }
+};
+using Container = std::unique_ptr<std::remove_pointer_t<HIMAGECONTAINER>, ContainerDeleter>;
+
+int BytesPerPixelOf(int mode)
+{
+    switch (mode) {
+    case 0: case 1: return 3;
+    case 2: case 4: return 4;
+    case 8: case 16: return 6;
+    case 32: case 64: return 8;
+    case 128: return 1;
+    default: return 2;
+    }
+}
+
+// A 13 x 7 container in tiles of 5 x 3 (narrower than the image) with a budget of 2, holding
+// seeded bytes, its last rows still resident and changed: calls then load, evict and write back.
+Container SeededContainer(int mode, uint32_t seed)
+{
+    const SIZE image{kWidth, kHeight}, tile{5, 3};
+    Container container(CreateImageContainer(&image, &tile, 2, mode));
+    if (!container) return container;
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * size_t(BytesPerPixelOf(mode)));
+    Seeded random(seed);
+    for (uint8_t& byte : pixels) byte = uint8_t(random.Next());
+    if (!WriteLines(container.get(), pixels.data(), 0, kHeight)) container.reset();
+    return container;
+}
+
+// Every pixel of a container the call made, and the container deleted; failure for a null one.
+CallResult TakeContainer(HIMAGECONTAINER handle)
+{
+    Container container(handle);
+    CallResult result;
+    if (!container) return result;
+    result.succeeded = true;
+    SIZE size{0, 0};
+    GetImageSize(container.get(), &size);
+    Append(result.bytes, size);
+    Append(result.bytes, GetColorMode(container.get()));
+    if (void* rows = ReadLines(container.get(), 0, size.cy)) {
+        const size_t bytes = size_t(size.cx) * size_t(size.cy) * size_t(BytesPerPixelOf(GetColorMode(container.get())));
+        result.bytes.insert(result.bytes.end(), static_cast<uint8_t*>(rows), static_cast<uint8_t*>(rows) + bytes);
+        DeleteLines(rows);
+    } else {
+        result.succeeded = false;
+    }
+    return result;
+}
+
+// A heap DIB of GetDibData or GetPicture, copied and freed.
+CallResult TakeHeapDib(void* dib, void (*release)(void*))
+{
+    CallResult result;
+    if (dib == nullptr) return result;
+    result.succeeded = true;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib, sizeof h);
+    result.stride = ((h.biBitCount * h.biWidth + 31) >> 3) & ~3;
+    result.pixelOffset = 40;
+    result.bitCount = h.biBitCount;
+    result.height = h.biHeight;
+    const auto* bytes = static_cast<const uint8_t*>(dib);
+    result.bytes.assign(bytes, bytes + 40 + size_t(result.stride) * size_t(h.biHeight));
+    release(dib);
+    return result;
+}
+
+// The pixels a container call changed in place, and its result.
+CallResult TakeInPlace(BOOL done, const Container& container)
+{
+    CallResult result = TakeContainer(nullptr);
+    if (!container) return result;
+    SIZE size{0, 0};
+    GetImageSize(container.get(), &size);
+    const size_t bytes = size_t(size.cx) * size_t(size.cy) * size_t(BytesPerPixelOf(GetColorMode(container.get())));
+    if (void* rows = ReadLines(container.get(), 0, size.cy)) {
+        result.bytes.assign(static_cast<uint8_t*>(rows), static_cast<uint8_t*>(rows) + bytes);
+        DeleteLines(rows);
+    }
+    result.succeeded = done != FALSE;
+    return result;
+}
+
+void AddContainerCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
+{
+    for (int bits : {24, 32}) {
+        const TestDib* src = &in->Dib(bits);
+        calls.push_back({"DIBToImageContainer " + Bits(bits), [src](CallWindow& w) {
+                             w.Open();
+                             HIMAGECONTAINER c = DIBToImageContainer(src->dib(), 100);
+                             w.Close();
+                             return TakeContainer(c);
+                         }});
+    }
+    const TestDib* grey = &in->grey;
+    calls.push_back({"DIBToImageContainer grey", [grey](CallWindow& w) {
+                         w.Open();
+                         HIMAGECONTAINER c = DIBToImageContainer(grey->dib(), 0);
+                         w.Close();
+                         return TakeContainer(c);
+                     }});
+    const TestDib* dib24 = &in->Dib(24);
+    calls.push_back({"ConvertToImageContainer 24-bit", [dib24](CallWindow& w) {
+                         char dir[MAX_PATH], path[MAX_PATH];
+                         GetTempPathA(MAX_PATH, dir);
+                         GetTempFileNameA(dir, "WXF", 0, path);
+                         HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+                         DWORD done = 0;
+                         WriteFile(file, dib24->dib(), DWORD(dib24->size()), &done, nullptr);
+                         SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+                         w.Open();
+                         HIMAGECONTAINER c = ConvertToImageContainer(file, 0);
+                         w.Close();
+                         CloseHandle(file);
+                         DeleteFileA(path);
+                         return TakeContainer(c);
+                     }});
+    for (int mode : {0, 2, 32, 128}) {
+        const std::string what = " mode " + std::to_string(mode);
+        const uint32_t seed = 500 + uint32_t(mode);
+        calls.push_back({"GetDibData" + what, [=](CallWindow& w) {
+                             Container c = SeededContainer(mode, seed);
+                             w.Open();
+                             void* dib = GetDibData(c.get(), nullptr);
+                             w.Close();
+                             return TakeHeapDib(dib, DeleteDibData);
+                         }});
+        calls.push_back({"GetDibHandle" + what, [=](CallWindow& w) {
+                             Container c = SeededContainer(mode, seed);
+                             w.Open();
+                             HGLOBAL dib = GetDibHandle(c.get(), nullptr);
+                             w.Close();
+                             return TakeDib(dib);
+                         }});
+        // Enlarged (four-tap), at its size (nearest), at 3/4 (bilinear), below half (area).
+        for (SIZE size : {SIZE{17, 9}, SIZE{kWidth, kHeight}, SIZE{10, 5}, SIZE{4, 3}}) {
+            calls.push_back({"GetPicture" + what + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy),
+                             [=](CallWindow& w) {
+                                 Container c = SeededContainer(mode, seed);
+                                 w.Open();
+                                 void* dib = GetPicture(c.get(), &size, nullptr);
+                                 w.Close();
+                                 return TakeHeapDib(dib, DeletePicture);
+                             }});
+        }
+        calls.push_back({"Clone" + what, [=](CallWindow& w) {
+                             Container c = SeededContainer(mode, seed);
+                             w.Open();
+                             HIMAGECONTAINER copy = Clone(c.get(), nullptr);
+                             w.Close();
+                             return TakeContainer(copy);
+                         }});
+        for (int method : {0, 1, 2, 4}) {
+            const std::string how = what + " method " + std::to_string(method);
+            calls.push_back({"Draw" + how, [=](CallWindow& w) {
+                                 Container c = SeededContainer(mode, seed);
+                                 auto canvas = NewCanvas();
+                                 const RECT dst = method == 4 ? RECT{2, 1, 8, 4} : RECT{1, 1, 19, 7};
+                                 const RECT clip{0, 2, 14, 8};
+                                 HGLOBAL out = nullptr;
+                                 w.Open();
+                                 const BOOL drawn = Draw(c.get(), canvas->dc(), &dst, &clip, method, nullptr, &out);
+                                 w.Close();
+                                 CallResult result = TakeCanvas(drawn, *canvas);
+                                 if (out != nullptr) GlobalFree(out);
+                                 return result;
+                             }});
+            calls.push_back({"ResizeImage" + how, [=](CallWindow& w) {
+                                 Container c = SeededContainer(mode, seed);
+                                 const SIZE size{19, 4}, tile{6, 2};
+                                 w.Open();
+                                 HIMAGECONTAINER out = ResizeImage(c.get(), &size, method, &tile, 2, nullptr);
+                                 w.Close();
+                                 return TakeContainer(out);
+                             }});
+            calls.push_back({"GetOutputImage" + how, [=](CallWindow& w) {
+                                 Container c = SeededContainer(mode, seed);
+                                 const RECT extent{0, 0, 25, 13}, part{4, 3, 30, 9};
+                                 w.Open();
+                                 HIMAGECONTAINER out = GetOutputImage(c.get(), &extent, &part, method, nullptr, 1, nullptr);
+                                 w.Close();
+                                 return TakeContainer(out);
+                             }});
+        }
+        for (int angle : {0, 9000, 3000}) {
+            for (int method : {0, 1, 2}) {
+                if (angle != 3000 && method != 0) continue;
+                calls.push_back({"RotateImage" + what + " angle " + std::to_string(angle) + " method " +
+                                     std::to_string(method),
+                                 [=](CallWindow& w) {
+                                     Container c = SeededContainer(mode, seed);
+                                     const SIZE tile{7, 4};
+                                     w.Open();
+                                     HIMAGECONTAINER out = RotateImage(c.get(), angle, method, &tile, 2, nullptr);
+                                     w.Close();
+                                     return TakeContainer(out);
+                                 }});
+            }
+        }
+        calls.push_back({"CreateAlphaPlane" + what, [=](CallWindow& w) {
+                             Container c = SeededContainer(mode, seed);
+                             w.Open();
+                             HIMAGECONTAINER out = CreateAlphaPlane(c.get(), nullptr, 0, nullptr);
+                             w.Close();
+                             return TakeContainer(out);
+                         }});
+        for (int direction : {0, 1}) {
+            calls.push_back({"Mirroring" + what + " direction " + std::to_string(direction), [=](CallWindow& w) {
+                                 Container c = SeededContainer(mode, seed);
+                                 w.Open();
+                                 const BOOL done = Mirroring(c.get(), direction, nullptr);
+                                 w.Close();
+                                 return TakeInPlace(done, c);
+                             }});
+        }
+    }
+    for (int mode : {2, 32}) {
+        calls.push_back({"SetAlphaChannel mode " + std::to_string(mode), [mode](CallWindow& w) {
+                             Container target = SeededContainer(mode, 77);
+                             Container grey = SeededContainer(mode == 2 ? 128 : 256, 78);
+                             w.Open();
+                             const BOOL done = SetAlphaChannel(target.get(), grey.get(), nullptr);
+                             w.Close();
+                             return TakeInPlace(done, target);
+                         }});
+    }
+
 void AddEffectCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
 {
     static const RECT part{1, 1, 10, 5};
@@ -567,17 +800,15 @@ void AddEffectCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs
                      }});
 }
 
-// Containers: made, filled row by row and read back in every colour mode, then the other ways in
-// and out; each call deletes its container (and with it the swap file).
-void AddContainerCalls(std::vector<ExportCall>& calls)
+// Containers: made, filled row by row and read back in every colour mode, re-tiled and re-budgeted;
+// each call deletes its container (and with it the swap file).
+void AddContainerAccessCalls(std::vector<ExportCall>& calls)
 {
     constexpr int kModes[] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256};
     for (int mode : kModes) {
         calls.push_back({"WriteLines and ReadLines, mode " + std::to_string(mode), [mode](CallWindow& w) {
                              const SIZE image{23, 17}, tile{8, 5};
-                             const int bytesPerPixel = mode == 0 || mode == 1 ? 3 : mode == 2 || mode == 4 ? 4
-                                                     : mode == 8 || mode == 16 ? 6 : mode == 32 || mode == 64 ? 8
-                                                     : mode == 128 ? 1 : 2;
+                             const int bytesPerPixel = BytesPerPixelOf(mode);
                              std::vector<uint8_t> rows(size_t(23) * 17 * size_t(bytesPerPixel));
                              Seeded random(uint32_t(mode) + 5);
                              for (uint8_t& byte : rows) byte = uint8_t(random.Next());
@@ -647,7 +878,8 @@ const std::vector<ExportCall>& ExportCalls()
         AddDrawingCalls(table, in);
         AddPrintCalls(table);
         AddEffectCalls(table, in);
-        AddContainerCalls(table);
+        AddContainerAccessCalls(table);
+        AddContainerCalls(table, in);
         return table;
     }();
     return calls;
