@@ -676,6 +676,7 @@ void AddContainerCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inp
                              return TakeInPlace(done, target);
                          }});
     }
+}
 
 void AddEffectCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& in)
 {
