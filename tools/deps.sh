@@ -3,13 +3,20 @@
 #
 #   tools/deps.sh           install the missing ones (as root), or name them and fail
 #   tools/deps.sh --list    print the missing ones, one a line, and change nothing
+#   tools/deps.sh --fuzz    the same for what `make fuzz` needs as well (with --list after it too)
 #
 # Native build: cmake, ninja, g++ and GoogleTest. Cross build and its tests: the i686 mingw-w64
 # compiler, and Wine with its 32-bit half (which needs the i386 architecture in dpkg). The SDK:
 # llvm-dlltool (llvm) writes the MSVC import library; its Linux hosts use pkg-config (pkgconf).
+# The fuzz targets: clang and its sanitizer and libFuzzer runtimes.
 set -euo pipefail
 
-readonly PACKAGES=(cmake ninja-build make g++ googletest libgtest-dev g++-mingw-w64-i686 wine wine32:i386 llvm pkgconf)
+PACKAGES=(cmake ninja-build make g++ googletest libgtest-dev g++-mingw-w64-i686 wine wine32:i386 llvm pkgconf)
+if [[ ${1:-} == --fuzz ]]; then
+    PACKAGES=(cmake ninja-build make clang-14 libclang-rt-14-dev)
+    shift
+fi
+readonly PACKAGES
 
 is_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' ok installed$'

@@ -82,7 +82,11 @@ run_gtest() {   # suite, tally file, command...
     local name
     name=$(basename "${@: -1}")
     local log=$LOGS/$suite.${name%.exe}.log
-    timeout --kill-after=10 "$TEST_TIMEOUT" "$@" >"$log" 2>&1 </dev/null
+    # A temporary directory of its own: the sweep counts the swap files in it, which another
+    # program running beside it (another suite, another checkout's benchmark) would add to.
+    local tmp=$BUILD/tmp/$suite.${name%.exe}
+    rm -rf "$tmp" && mkdir -p "$tmp"
+    TMPDIR=$tmp timeout --kill-after=10 "$TEST_TIMEOUT" "$@" >"$log" 2>&1 </dev/null
     local rc=$?
     sed -i 's/\r$//' "$log"   # programs under Wine end their lines with CR LF
     local started ok skipped failed

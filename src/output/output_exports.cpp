@@ -58,7 +58,9 @@ TileSpan TilesMeeting(int64_t origin, int64_t side, int64_t count, int64_t begin
 // outside what the device can show (its clip box) are skipped: they would draw nothing, and a
 // destination far larger than the device would otherwise take hours of resampling. The grid
 // keeps its place, so every tile drawn is the one it would have been; when no tile lies on the
-// device nothing can be seen, which counts as drawn (1), as an empty visible part does.
+// device nothing can be seen, which counts as drawn (1), as an empty visible part does. Without a
+// box the first tile that fails ends the drawing: a device that neither says what it shows nor
+// takes a tile (a stale handle, say) would otherwise fail every tile of a grid that may hold 2^60.
 BOOL DrawTiles(HDC device, const BITMAPINFOHEADER* dib, const RECT& dst, const RECT& visible, int tileSide,
                DWORD flags, const CQuantizer* engine)
 {
@@ -66,7 +68,8 @@ BOOL DrawTiles(HDC device, const BITMAPINFOHEADER* dib, const RECT& dst, const R
     const TileGrid grid = CountTiles(&visible, &side);
     TileSpan columns{0, grid.columns - 1}, rows{0, grid.rows - 1};
     RECT box;
-    if (GetClipBox(device, &box) != 0) {   // 0 is ERROR: without a box every tile is drawn
+    const bool boxed = GetClipBox(device, &box) != 0;   // 0 is ERROR: without a box every tile is drawn
+    if (boxed) {
         columns = TilesMeeting(visible.left, side, grid.columns, box.left, box.right);
         rows = TilesMeeting(visible.top, side, grid.rows, box.top, box.bottom);
         if (columns.first > columns.last || rows.first > rows.last) return TRUE;
@@ -78,7 +81,10 @@ BOOL DrawTiles(HDC device, const BITMAPINFOHEADER* dib, const RECT& dst, const R
             const RECT tile{LONG(left), LONG(top), LONG(std::min<int64_t>(left + side - 1, visible.right)),
                             LONG(std::min<int64_t>(top + side - 1, visible.bottom))};
             const DrawRoutine routine = ChooseDrawRoutine(dib, &dst, &tile, flags);
-            if (routine != nullptr) result |= routine(device, dib, &dst, &tile, flags, engine);
+            if (routine == nullptr) continue;
+            const BOOL drawn = routine(device, dib, &dst, &tile, flags, engine);
+            if (!drawn && !boxed) return result;
+            result |= drawn;
         }
     }
     return result;

@@ -429,6 +429,19 @@ TEST_F(DeviceOutputTest, TilesOffTheDeviceAreSkipped)
     other.ExpectUntouched();
 }
 
+// A stale device neither gives a clip box nor takes a tile: the first failing tile ends the call
+// with the GDI's code, rather than a grid of 2^46 tiles of 256 pixels each failing in turn.
+TEST_F(DeviceOutputTest, AStaleDeviceEndsAtItsFirstFailingTile)
+{
+    const TestDib dib = Dib24(2, 2, Colour);
+    const RECT huge{0, 0, INT32_MAX - 2, INT32_MAX - 2};
+    HDC stale = CreateCompatibleDC(nullptr);
+    ASSERT_NE(stale, nullptr);
+    DeleteDC(stale);
+    EXPECT_EQ(OutputDIB2(stale, dib.dib(), &huge, nullptr, 0, 256, nullptr), FALSE);
+    EXPECT_NE(GetWXErrorCode(), 0);
+}
+
 // The tile grid keeps its place when tiles are skipped: a 4 x 4 canvas inside a 24 x 24
 // destination shows what the same spot of a canvas holding all of it shows. With flag 8 the choice
 // per tile matters (mixed tiles are composited by nearest neighbour, opaque ones drawn four-tap), so

@@ -870,7 +870,9 @@ void AddContainerAccessCalls(std::vector<ExportCall>& calls)
 
 const std::vector<ExportCall>& ExportCalls()
 {
-    static const std::vector<ExportCall> calls = [] {
+    // Never destroyed: its inputs hold engines kept for the process's life, which the leak check
+    // at exit would otherwise find unreachable once static destructors had run.
+    static const std::vector<ExportCall>& calls = *new std::vector<ExportCall>([] {
         auto in = std::make_shared<Inputs>();
         for (size_t i = 0; i < std::size(kBitCounts); ++i) in->dibs.push_back(SeededDib(kBitCounts[i], 1000 + i));
         std::vector<ExportCall> table;
@@ -882,6 +884,6 @@ const std::vector<ExportCall>& ExportCalls()
         AddContainerAccessCalls(table);
         AddContainerCalls(table, in);
         return table;
-    }();
+    }());
     return calls;
 }
