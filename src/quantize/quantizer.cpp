@@ -142,6 +142,7 @@ void CQuantizer::Release()
         }
     }
     boxIndex.reset();
+    boxPairs.reset();
     searchPalette.reset();
     outputPalette.reset();
     grayFlag = 0;

@@ -40,13 +40,31 @@ inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, in
 #endif
 
 // The box index: one entry per 2 x 2 x 2 box of the colour space, [R >> 1][G >> 1][B >> 1] as
-// (R >> 1) << 14 | (G >> 1) << 7 | B >> 1. An entry below kSearchCell is the palette index of the
-// one candidate of the box's cell that is nearer than every other candidate at each colour of the
-// box; kSearchCell sends the search through the cell's candidates.
+// (R >> 1) << 14 | (G >> 1) << 7 | B >> 1. An entry below kPairBox is the palette index of the one
+// candidate of the box's cell that answers at each colour of the box; kPairBox + p names the pair p
+// of candidates that share the box, the first answering where it is at most as far as the second;
+// kSearchCell sends the search through the cell's candidates.
 constexpr int kBoxShift = 1;   // boxes of 2 levels a side
 constexpr int kBoxSide = 1 << kBoxShift;
 constexpr int kBoxIndexSize = 1 << (24 - 3 * kBoxShift);
-constexpr uint16_t kSearchCell = 0x8000;
+constexpr uint16_t kPairBox = 0x8000;
+constexpr uint16_t kSearchCell = 0xFFFF;
+constexpr int kMaxBoxPairs = kSearchCell - kPairBox;
+
+// Two candidates of a cell in the cell's order, and the one of them at the lesser squared distance
+// to (red, green, blue), the first at equal distances.
+struct BoxPair {
+    SearchPaletteEntry first;
+    SearchPaletteEntry second;
+};
+inline const SearchPaletteEntry& PairAnswer(const BoxPair& pair, int red, int green, int blue)
+{
+    const auto distance = [=](const SearchPaletteEntry& e) {
+        return (e.red - red) * (e.red - red) + (e.green - green) * (e.green - green) + (e.blue - blue) * (e.blue - blue);
+    };
+    return distance(pair.first) <= distance(pair.second) ? pair.first : pair.second;
+}
+
 inline uint32_t BoxOf(int red, int green, int blue) { return uint32_t(red >> kBoxShift) << (16 - 2 * kBoxShift) | uint32_t(green >> kBoxShift) << (8 - kBoxShift) | uint32_t(blue >> kBoxShift); }
 
 // The index build's sort: `entries` ordered by squared distance to (red, green, blue), by
@@ -82,7 +100,8 @@ public:
     {
         if (boxIndex) {
             const uint16_t box = boxIndex[BoxOf(red, green, blue)];
-            if (box < kSearchCell) return box;
+            if (box < kPairBox) return box;
+            if (box != kSearchCell) return PairAnswer(boxPairs[box - kPairBox], red, green, blue).paletteIndex;
         }
         const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
         return e ? e->paletteIndex : 0;
@@ -93,7 +112,8 @@ public:
         const SearchPaletteEntry* e = nullptr;
         if (boxIndex) {
             const uint16_t box = boxIndex[BoxOf(red, green, blue)];
-            if (box < kSearchCell) e = &boxColours[box];
+            if (box < kPairBox) e = &boxColours[box];
+            else if (box != kSearchCell) e = &PairAnswer(boxPairs[box - kPairBox], red, green, blue);
         }
         if (e == nullptr) e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
         if (e == nullptr) return 0;
@@ -154,6 +174,7 @@ public:
     std::unique_ptr<RGBQUAD[]> outputPalette;
     ColorCell cells[16][16][16];   // cells[R >> 4][G >> 4][B >> 4]
     std::unique_ptr<uint16_t[]> boxIndex;   // kBoxIndexSize entries, or null
+    std::unique_ptr<BoxPair[]> boxPairs;    // the pairs that the box index names
     SearchPaletteEntry boxColours[256] = {};   // the colour of each palette index the box index gives
 };
 

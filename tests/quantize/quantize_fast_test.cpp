@@ -96,6 +96,27 @@ TEST_P(FastSearchTest, Sse2CellSearchGivesThePortableCandidateOnTheGrid)
 INSTANTIATE_TEST_SUITE_P(Palettes, FastSearchTest, testing::ValuesIn(qengine_test::SearchPalettes()),
                          [](const testing::TestParamInfo<TestPalette>& info) { return info.param.name; });
 
+// The built-in index holds every kind of entry, so that the grid above meets each. The box at 0
+// holds black alone (index 0); the box at 12 lies between the greys 8 (index 251, nearer the
+// cell's centre 8 and so first) and 17 (index 252): 12 is nearer 8, 13 nearer 17.
+TEST_F(WendaxTest, BuiltinBoxIndexHoldsColoursPairsAndCellSearches)
+{
+    wx::CQuantizer engine;
+    ASSERT_EQ(engine.InitBuiltinPalette(), 1);
+    ASSERT_TRUE(engine.boxIndex);
+    EXPECT_EQ(engine.boxIndex[wx::BoxOf(0, 0, 0)], 0);
+    const uint16_t grey = engine.boxIndex[wx::BoxOf(12, 12, 12)];
+    ASSERT_GE(grey, wx::kPairBox);
+    ASSERT_LT(grey, wx::kSearchCell);
+    const wx::BoxPair& pair = engine.boxPairs[grey - wx::kPairBox];
+    EXPECT_EQ(pair.first.paletteIndex, 251);
+    EXPECT_EQ(pair.second.paletteIndex, 252);
+    EXPECT_EQ(engine.FindNearestIndex(12, 12, 12), 251);
+    EXPECT_EQ(engine.FindNearestIndex(13, 13, 13), 252);
+    EXPECT_NE(std::find(engine.boxIndex.get(), engine.boxIndex.get() + wx::kBoxIndexSize, wx::kSearchCell),
+              engine.boxIndex.get() + wx::kBoxIndexSize);
+}
+
 // A cell whose candidates fill its array to the last slot: the last step of four reads no further.
 TEST_F(WendaxTest, Sse2CellSearchReadsOnlyTheCandidateArray)
 {
