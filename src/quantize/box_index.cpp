@@ -12,6 +12,7 @@
 // or two, are its entry. A colour met again later in a cell's list never answers and is left out
 // from the start.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -129,17 +130,59 @@ void IndexBox(uint16_t* index, PairTable& table, const SearchPaletteEntry* const
 
 }  // namespace
 
-void CQuantizer::BuildBoxIndex()
+void DropBoxTables(const BoxTables* tables)
 {
-    boxIndex = NewArray<uint16_t>(kBoxIndexSize);
-    PairTable table;
-    table.pairNumbers = NewArray<uint16_t>(256 * 256);
-    table.pairs = NewArray<BoxPair>(kMaxBoxPairs);
-    if (!boxIndex || !table.pairNumbers || !table.pairs) {   // the cell search alone gives the same answers
-        boxIndex.reset();
+    if (tables != nullptr && tables->references.fetch_sub(1) == 1) delete tables;
+}
+
+namespace {
+
+// The last tables built, holding one reference. A set-up takes them out while it compares their
+// palette with its own, so that no other can drop them meanwhile; one that finds the place empty
+// builds its own.
+std::atomic<BoxTables*> lastTables{nullptr};
+
+// `tables` back in the place, or dropped when another set-up has filled it meanwhile.
+void PutBack(BoxTables* tables)
+{
+    BoxTables* empty = nullptr;
+    if (tables != nullptr && !lastTables.compare_exchange_strong(empty, tables)) DropBoxTables(tables);
+}
+
+}  // namespace
+
+void CQuantizer::DropBoxIndex()
+{
+    DropBoxTables(boxTables);
+    boxTables = nullptr;
+}
+
+void CQuantizer::BuildBoxIndex(const SearchPaletteEntry* given)
+{
+    DropBoxIndex();
+    const int count = std::clamp(paletteCount, 0, 256);
+    BoxTables* last = lastTables.exchange(nullptr);
+    const bool same = last != nullptr && last->paletteCount == count &&
+                      std::equal(given, given + count, last->palette, [](const SearchPaletteEntry& a, const SearchPaletteEntry& b) {
+                          return a.red == b.red && a.green == b.green && a.blue == b.blue && a.paletteIndex == b.paletteIndex;
+                      });
+    if (same) {
+        last->references.fetch_add(1);
+        boxTables = last;
+        PutBack(last);
         return;
     }
-    for (int i = 0; i < paletteCount; ++i) boxColours[searchPalette[size_t(i)].paletteIndex] = searchPalette[size_t(i)];
+    PutBack(last);
+
+    std::unique_ptr<BoxTables> tables = NewObject<BoxTables>();
+    PairTable table;
+    if (tables) tables->index = NewArray<uint16_t>(kBoxIndexSize);
+    table.pairNumbers = NewArray<uint16_t>(256 * 256);
+    table.pairs = NewArray<BoxPair>(kMaxBoxPairs);
+    if (!tables || !tables->index || !table.pairNumbers || !table.pairs) return;   // the cell search alone gives the same answers
+    tables->paletteCount = count;
+    std::copy_n(given, count, tables->palette);
+    for (int i = 0; i < count; ++i) tables->colours[searchPalette[size_t(i)].paletteIndex] = searchPalette[size_t(i)];
     const SearchPaletteEntry* list[256];
     for (int r = 0; r < 16; ++r)
         for (int g = 0; g < 16; ++g)
@@ -147,20 +190,25 @@ void CQuantizer::BuildBoxIndex()
                 // A colour met again later in the list is never the first at the least distance.
                 const ColorCell& cell = cells[r][g][b];
                 const int cellCount = int(std::min<uint32_t>(cell.candidateCount, 256));
-                int count = 0;
+                int listed = 0;
                 for (int i = 0; i < cellCount; ++i) {
                     const SearchPaletteEntry& e = cell.candidates[size_t(i)];
                     bool repeated = false;
-                    for (int j = 0; j < count && !repeated; ++j)
+                    for (int j = 0; j < listed && !repeated; ++j)
                         repeated = list[j]->red == e.red && list[j]->green == e.green && list[j]->blue == e.blue;
-                    if (!repeated) list[count++] = &e;
+                    if (!repeated) list[listed++] = &e;
                 }
-                IndexBox(boxIndex.get(), table, list, count, 16 * r, 16 * g, 16 * b, 16);
+                IndexBox(tables->index.get(), table, list, listed, 16 * r, 16 * g, 16 * b, 16);
             }
     // The pairs met, in an array of their count (kept as it is when that cannot be allocated).
-    boxPairs = NewArray<BoxPair>(size_t(std::max(table.count, 1)));
-    if (boxPairs) std::copy_n(table.pairs.get(), table.count, boxPairs.get());
-    else boxPairs = std::move(table.pairs);
+    tables->pairs = NewArray<BoxPair>(size_t(std::max(table.count, 1)));
+    if (tables->pairs) std::copy_n(table.pairs.get(), table.count, tables->pairs.get());
+    else tables->pairs = std::move(table.pairs);
+
+    // The engine's reference and the place's.
+    tables->references.store(2);
+    boxTables = tables.get();
+    DropBoxTables(lastTables.exchange(tables.release()));
 }
 
 }  // namespace wx

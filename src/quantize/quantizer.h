@@ -3,6 +3,7 @@
 // conversions of DIBs to 8-bit palette DIBs through it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -74,6 +75,54 @@ void SortByDistance(SearchPaletteEntry* entries, int count, int red, int green, 
 // Squared distance of `a` to (red, green, blue) minus that of `b`.
 int CompareColorDistance(const SearchPaletteEntry& a, const SearchPaletteEntry& b, int red, int green, int blue);
 
+// The box index with the pairs and colours its entries name, built for one palette and shared by
+// the engines made for it: the last tables built stay held, so that an engine made for each
+// drawing on a palette device finds those of the one before. Counted references; the tables
+// never change once built.
+struct BoxTables {
+    mutable std::atomic<int32_t> references{1};
+    int32_t paletteCount = 0;
+    SearchPaletteEntry palette[256] = {};   // the palette they were built for, in the order given
+    std::unique_ptr<uint16_t[]> index;      // kBoxIndexSize entries
+    std::unique_ptr<BoxPair[]> pairs;
+    SearchPaletteEntry colours[256] = {};   // the colour of each palette index an entry gives
+};
+void DropBoxTables(const BoxTables* tables);
+
+class CQuantizer;
+
+// The tables of an engine's searches as plain pointers. A kernel copies them into its locals once,
+// so that its stores of indices, which may alias anything, do not make it load them again per pixel.
+struct NearestSearch {
+    explicit NearestSearch(const CQuantizer& engine);
+
+    // The palette colour nearest to (red, green, blue), each 0..255; null for an engine not set up.
+    const SearchPaletteEntry* Colour(int red, int green, int blue) const
+    {
+        if (boxIndex) {
+            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
+            if (box < kPairBox) return &boxColours[box];
+            if (box != kSearchCell) return &PairAnswer(boxPairs[box - kPairBox], red, green, blue);
+        }
+        return CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
+    }
+    int Index(int red, int green, int blue) const
+    {
+        if (boxIndex) {
+            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
+            if (box < kPairBox) return box;
+            if (box != kSearchCell) return PairAnswer(boxPairs[box - kPairBox], red, green, blue).paletteIndex;
+        }
+        const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
+        return e ? e->paletteIndex : 0;
+    }
+
+    const uint16_t* boxIndex;
+    const BoxPair* boxPairs;
+    const SearchPaletteEntry* boxColours;
+    const ColorCell (*cells)[16][16];
+};
+
 class CQuantizer {
 public:
     CQuantizer() = default;
@@ -88,40 +137,19 @@ public:
     void Release();
 
     // The cells, then the box index from them (an engine whose box index cannot be allocated
-    // searches its cells alone).
+    // searches its cells alone). `given` is the search palette in the order the cells were built
+    // from; DropBoxIndex leaves the engine its cells alone.
     int BuildColorCells();
-    void BuildBoxIndex();
+    void BuildBoxIndex(const SearchPaletteEntry* given);
+    void DropBoxIndex();
     int AddCellCandidate(int redCell, int greenCell, int blueCell, const SearchPaletteEntry& entry);
 
     // Searches: values already clamped to 0..255 (0..16383 for the wide forms). The box index
     // answers most colours; the others, and every colour of an engine without box index, go
     // through the cell search, with the same answer.
-    int FindNearestIndex(int red, int green, int blue) const
-    {
-        if (boxIndex) {
-            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
-            if (box < kPairBox) return box;
-            if (box != kSearchCell) return PairAnswer(boxPairs[box - kPairBox], red, green, blue).paletteIndex;
-        }
-        const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
-        return e ? e->paletteIndex : 0;
-    }
+    int FindNearestIndex(int red, int green, int blue) const;
     // Also writes the chosen colour back into the three variables.
-    int FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const
-    {
-        const SearchPaletteEntry* e = nullptr;
-        if (boxIndex) {
-            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
-            if (box < kPairBox) e = &boxColours[box];
-            else if (box != kSearchCell) e = &PairAnswer(boxPairs[box - kPairBox], red, green, blue);
-        }
-        if (e == nullptr) e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
-        if (e == nullptr) return 0;
-        red = e->red;
-        green = e->green;
-        blue = e->blue;
-        return e->paletteIndex;
-    }
+    int FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const;
     int FindNearestColorWide(int16_t& red, int16_t& green, int16_t& blue) const;
     int FindNearestIndexWide(int red, int green, int blue) const;
 
@@ -173,9 +201,29 @@ public:
     std::unique_ptr<SearchPaletteEntry[]> searchPalette;   // null for the grey engine
     std::unique_ptr<RGBQUAD[]> outputPalette;
     ColorCell cells[16][16][16];   // cells[R >> 4][G >> 4][B >> 4]
-    std::unique_ptr<uint16_t[]> boxIndex;   // kBoxIndexSize entries, or null
-    std::unique_ptr<BoxPair[]> boxPairs;    // the pairs that the box index names
-    SearchPaletteEntry boxColours[256] = {};   // the colour of each palette index the box index gives
+    const BoxTables* boxTables = nullptr;   // one reference, or null
 };
+
+inline NearestSearch::NearestSearch(const CQuantizer& engine)
+    : boxIndex(engine.boxTables ? engine.boxTables->index.get() : nullptr),
+      boxPairs(engine.boxTables ? engine.boxTables->pairs.get() : nullptr),
+      boxColours(engine.boxTables ? engine.boxTables->colours : nullptr), cells(engine.cells)
+{
+}
+
+inline int CQuantizer::FindNearestIndex(int red, int green, int blue) const
+{
+    return NearestSearch(*this).Index(red, green, blue);
+}
+
+inline int CQuantizer::FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const
+{
+    const SearchPaletteEntry* e = NearestSearch(*this).Colour(red, green, blue);
+    if (e == nullptr) return 0;
+    red = e->red;
+    green = e->green;
+    blue = e->blue;
+    return e->paletteIndex;
+}
 
 }  // namespace wx
