@@ -14,6 +14,10 @@
 // the band: plain, and dithered through the built-in engine as every band of a job with an engine
 // is (ordered dither).
 //
+// "engine/set_up_same_palette" and "engine/set_up_alternating" time CreateQuantizeEngine with
+// DeleteQuantizeEngine: the built-in palette each time (the box index of the engine before is
+// found again), and the built-in and an 8-bit screen's halftone palette by turns (each builds it).
+//
 // --raw_dir=DIR (ours, not Google Benchmark's) writes DIR/quantize_input.bgr, the image's pixel
 // rows as stored (bottom-up, 12000 bytes a row), and, from the naive case's check, DIR/
 // quantize_nearest.idx, the pixel rows of our nearest-colour result (bottom-up, 4000 bytes a row).
@@ -306,6 +310,28 @@ void BM_Page(benchmark::State& state, HQENGINE engine)
     DeleteDC(printer);
 }
 
+// ---- the engine's set-up ------------------------------------------------------------------------
+
+// CreateQuantizeEngine and DeleteQuantizeEngine per iteration: of the built-in palette each time,
+// which finds the box index of the one before, or alternating with a device engine of the
+// halftone palette on an 8-bit screen, so that each builds its own.
+void BM_SetUp(benchmark::State& state, bool alternate)
+{
+    HDC screen = softgdi::CreateScreenDC(64, 64, 8);   // a palette device
+    if (screen == nullptr) return state.SkipWithError("CreateScreenDC failed");
+    bool device = false;
+    for (auto _ : state) {
+        HQENGINE engine = CreateQuantizeEngine(device ? screen : nullptr);
+        if (engine == nullptr) {
+            state.SkipWithError("CreateQuantizeEngine failed");
+            break;
+        }
+        DeleteQuantizeEngine(engine);
+        device = alternate && !device;
+    }
+    DeleteDC(screen);
+}
+
 // ---- the cases -----------------------------------------------------------------------------------
 
 template <class... Args>
@@ -348,6 +374,8 @@ int main(int argc, char** argv)
     Add(group + "ours_diffusion", BM_Ours, engine, 32);
     Add(group + "ours_nearest", BM_Ours, engine, 0);
     Add(group + "naive_nearest", BM_Naive, engine);
+    Add("engine/set_up_same_palette", BM_SetUp, false);
+    Add("engine/set_up_alternating", BM_SetUp, true);
     Add("print_a4/plain", BM_Page, HQENGINE(nullptr));
     Add("print_a4/dithered", BM_Page, engine);
     benchmark::RunSpecifiedBenchmarks();

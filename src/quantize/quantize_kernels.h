@@ -102,12 +102,14 @@ template <class Reader>
 void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& out, POINT phase)
 {
     const Reader reader(src);
+    const NearestSearch search(engine);
+    const int32_t width = src.width;
     for (int32_t y = 0; y < src.height; ++y) {
         const uint8_t* in = RowPtr(src, y);
         uint8_t* indices = RowPtr(out, y);
         const int16_t* offsets = BayerOffsetTable[(uint32_t(phase.y) + uint32_t(y)) & 3];
         uint32_t px = uint32_t(phase.x) & 3;
-        for (int32_t x = 0; x < src.width; ++x, px = (px + 1) & 3) {
+        for (int32_t x = 0; x < width; ++x, px = (px + 1) & 3) {
             Rgb c = reader.Read(in, x);
             if constexpr (Reader::kWide) {
                 const bool pure = (c.red | c.green | c.blue) == 0 ||
@@ -127,7 +129,7 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
                          std::clamp(c.blue + o, MinValue8, MaxValue8)};
                 }
             }
-            indices[x] = uint8_t(engine.FindNearestIndex(c.red, c.green, c.blue));
+            indices[x] = uint8_t(search.Index(c.red, c.green, c.blue));
         }
     }
 }
@@ -149,7 +151,8 @@ struct DiffusionRow {
 // palette colour, and the difference goes to the right neighbour and the three neighbours below,
 // as far as they exist, weighted by DiffusionWeightTable over the weights of those that exist.
 template <class Reader>
-[[gnu::always_inline]] inline void DiffusePixel(const CQuantizer& engine, const Reader& reader, DiffusionRow& row, int32_t x, int32_t width)
+[[gnu::always_inline]] inline void DiffusePixel(const CQuantizer& engine, const NearestSearch& search, const Reader& reader, DiffusionRow& row,
+                         int32_t x, int32_t width)
 {
     constexpr int32_t kMax = Reader::kWide ? MaxValue14 : MaxValue8;
     constexpr int32_t kRight = DiffusionWeightTable[1], kBelowLeft = DiffusionWeightTable[2];
@@ -164,8 +167,16 @@ template <class Reader>
 
     // The search writes the chosen colour back (in the 14-bit form for the wide kernel).
     int16_t blue = int16_t(wanted[0]), green = int16_t(wanted[1]), red = int16_t(wanted[2]);
-    row.indices[x] = uint8_t(Reader::kWide ? engine.FindNearestColorWide(red, green, blue)
-                                           : engine.FindNearestColor(red, green, blue));
+    if constexpr (Reader::kWide) {
+        row.indices[x] = uint8_t(engine.FindNearestColorWide(red, green, blue));
+    } else if (const SearchPaletteEntry* e = search.Colour(red, green, blue)) {
+        row.indices[x] = e->paletteIndex;
+        red = e->red;
+        green = e->green;
+        blue = e->blue;
+    } else {
+        row.indices[x] = 0;
+    }
     const int32_t chosen[3] = {blue, green, red};
 
     const bool hasLeft = x >= 1, hasRight = x < width - 1, hasBelow = row.hasBelow;
@@ -219,6 +230,7 @@ int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
     int32_t* const rowSums[2] = {errors.get(), errors.get() + ptrdiff_t(width) * 3};
 
     const Reader reader(src);
+    const NearestSearch search(engine);
     for (int32_t top = 0; top < src.height; top += kDiffusionRows) {
         const int rows = int(std::min<int32_t>(kDiffusionRows, src.height - top));
         DiffusionRow row[kDiffusionRows];
@@ -228,12 +240,12 @@ int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
         const int32_t lag = 2 * (rows - 1);   // the last row's delay
         for (int32_t t = 0; t < width + lag; ++t) {
             if (rows == kDiffusionRows && t >= lag && t < width) {   // every row has pixel t - 2 j
-                for (int j = 0; j < kDiffusionRows; ++j) DiffusePixel(engine, reader, row[j], t - 2 * j, width);
+                for (int j = 0; j < kDiffusionRows; ++j) DiffusePixel(engine, search, reader, row[j], t - 2 * j, width);
                 continue;
             }
             for (int j = 0; j < rows; ++j) {
                 const int32_t x = t - 2 * j;
-                if (x >= 0 && x < width) DiffusePixel(engine, reader, row[j], x, width);
+                if (x >= 0 && x < width) DiffusePixel(engine, search, reader, row[j], x, width);
             }
         }
     }
@@ -245,13 +257,15 @@ template <class Reader>
 void NearestRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& out)
 {
     const Reader reader(src);
+    const NearestSearch search(engine);
+    const int32_t width = src.width;
     for (int32_t y = 0; y < src.height; ++y) {
         const uint8_t* in = RowPtr(src, y);
         uint8_t* indices = RowPtr(out, y);
-        for (int32_t x = 0; x < src.width; ++x) {
+        for (int32_t x = 0; x < width; ++x) {
             Rgb c = reader.Read(in, x);
             if constexpr (Reader::kWide) c = {WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)};
-            indices[x] = uint8_t(engine.FindNearestIndex(c.red, c.green, c.blue));
+            indices[x] = uint8_t(search.Index(c.red, c.green, c.blue));
         }
     }
 }

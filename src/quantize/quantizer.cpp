@@ -141,7 +141,7 @@ void CQuantizer::Release()
             }
         }
     }
-    boxIndex.reset();
+    DropBoxIndex();
     searchPalette.reset();
     outputPalette.reset();
     grayFlag = 0;
@@ -225,7 +225,11 @@ int CQuantizer::BuildColorCells()
     // centre; the keyed copy goes through exactly the steps of SortByDistance, so it leaves the
     // colours in the order that sorting searchPalette itself would, cell after cell.
     KeyedEntry keyed[kMaxPaletteCount];
-    for (int i = 0; i < count; ++i) keyed[i] = KeyedEntry{0, searchPalette[size_t(i)]};
+    SearchPaletteEntry given[kMaxPaletteCount];
+    for (int i = 0; i < count; ++i) {
+        given[i] = searchPalette[size_t(i)];
+        keyed[i] = KeyedEntry{0, given[i]};
+    }
     const auto before = [](const KeyedEntry& a, const KeyedEntry& b) { return a.distance < b.distance; };
 
     int result = 1;
@@ -265,7 +269,7 @@ int CQuantizer::BuildColorCells()
         }
     }
     for (int i = 0; i < count; ++i) searchPalette[size_t(i)] = keyed[i].entry;   // the order the sorts left
-    if (result) BuildBoxIndex();
+    if (result) BuildBoxIndex(given);
     return result;
 }
 

@@ -3,6 +3,7 @@
 // conversions of DIBs to 8-bit palette DIBs through it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -40,13 +41,31 @@ inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, in
 #endif
 
 // The box index: one entry per 2 x 2 x 2 box of the colour space, [R >> 1][G >> 1][B >> 1] as
-// (R >> 1) << 14 | (G >> 1) << 7 | B >> 1. An entry below kSearchCell is the palette index of the
-// one candidate of the box's cell that is nearer than every other candidate at each colour of the
-// box; kSearchCell sends the search through the cell's candidates.
+// (R >> 1) << 14 | (G >> 1) << 7 | B >> 1. An entry below kPairBox is the palette index of the one
+// candidate of the box's cell that answers at each colour of the box; kPairBox + p names the pair p
+// of candidates that share the box, the first answering where it is at most as far as the second;
+// kSearchCell sends the search through the cell's candidates.
 constexpr int kBoxShift = 1;   // boxes of 2 levels a side
 constexpr int kBoxSide = 1 << kBoxShift;
 constexpr int kBoxIndexSize = 1 << (24 - 3 * kBoxShift);
-constexpr uint16_t kSearchCell = 0x8000;
+constexpr uint16_t kPairBox = 0x8000;
+constexpr uint16_t kSearchCell = 0xFFFF;
+constexpr int kMaxBoxPairs = kSearchCell - kPairBox;
+
+// Two candidates of a cell in the cell's order, and the one of them at the lesser squared distance
+// to (red, green, blue), the first at equal distances.
+struct BoxPair {
+    SearchPaletteEntry first;
+    SearchPaletteEntry second;
+};
+inline const SearchPaletteEntry& PairAnswer(const BoxPair& pair, int red, int green, int blue)
+{
+    const auto distance = [=](const SearchPaletteEntry& e) {
+        return (e.red - red) * (e.red - red) + (e.green - green) * (e.green - green) + (e.blue - blue) * (e.blue - blue);
+    };
+    return distance(pair.first) <= distance(pair.second) ? pair.first : pair.second;
+}
+
 inline uint32_t BoxOf(int red, int green, int blue) { return uint32_t(red >> kBoxShift) << (16 - 2 * kBoxShift) | uint32_t(green >> kBoxShift) << (8 - kBoxShift) | uint32_t(blue >> kBoxShift); }
 
 // The index build's sort: `entries` ordered by squared distance to (red, green, blue), by
@@ -55,6 +74,54 @@ inline uint32_t BoxOf(int red, int green, int blue) { return uint32_t(red >> kBo
 void SortByDistance(SearchPaletteEntry* entries, int count, int red, int green, int blue);
 // Squared distance of `a` to (red, green, blue) minus that of `b`.
 int CompareColorDistance(const SearchPaletteEntry& a, const SearchPaletteEntry& b, int red, int green, int blue);
+
+// The box index with the pairs and colours its entries name, built for one palette and shared by
+// the engines made for it: the last tables built stay held, so that an engine made for each
+// drawing on a palette device finds those of the one before. Counted references; the tables
+// never change once built.
+struct BoxTables {
+    mutable std::atomic<int32_t> references{1};
+    int32_t paletteCount = 0;
+    SearchPaletteEntry palette[256] = {};   // the palette they were built for, in the order given
+    std::unique_ptr<uint16_t[]> index;      // kBoxIndexSize entries
+    std::unique_ptr<BoxPair[]> pairs;
+    SearchPaletteEntry colours[256] = {};   // the colour of each palette index an entry gives
+};
+void DropBoxTables(const BoxTables* tables);
+
+class CQuantizer;
+
+// The tables of an engine's searches as plain pointers. A kernel copies them into its locals once,
+// so that its stores of indices, which may alias anything, do not make it load them again per pixel.
+struct NearestSearch {
+    explicit NearestSearch(const CQuantizer& engine);
+
+    // The palette colour nearest to (red, green, blue), each 0..255; null for an engine not set up.
+    const SearchPaletteEntry* Colour(int red, int green, int blue) const
+    {
+        if (boxIndex) {
+            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
+            if (box < kPairBox) return &boxColours[box];
+            if (box != kSearchCell) return &PairAnswer(boxPairs[box - kPairBox], red, green, blue);
+        }
+        return CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
+    }
+    int Index(int red, int green, int blue) const
+    {
+        if (boxIndex) {
+            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
+            if (box < kPairBox) return box;
+            if (box != kSearchCell) return PairAnswer(boxPairs[box - kPairBox], red, green, blue).paletteIndex;
+        }
+        const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
+        return e ? e->paletteIndex : 0;
+    }
+
+    const uint16_t* boxIndex;
+    const BoxPair* boxPairs;
+    const SearchPaletteEntry* boxColours;
+    const ColorCell (*cells)[16][16];
+};
 
 class CQuantizer {
 public:
@@ -70,38 +137,19 @@ public:
     void Release();
 
     // The cells, then the box index from them (an engine whose box index cannot be allocated
-    // searches its cells alone).
+    // searches its cells alone). `given` is the search palette in the order the cells were built
+    // from; DropBoxIndex leaves the engine its cells alone.
     int BuildColorCells();
-    void BuildBoxIndex();
+    void BuildBoxIndex(const SearchPaletteEntry* given);
+    void DropBoxIndex();
     int AddCellCandidate(int redCell, int greenCell, int blueCell, const SearchPaletteEntry& entry);
 
     // Searches: values already clamped to 0..255 (0..16383 for the wide forms). The box index
     // answers most colours; the others, and every colour of an engine without box index, go
     // through the cell search, with the same answer.
-    int FindNearestIndex(int red, int green, int blue) const
-    {
-        if (boxIndex) {
-            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
-            if (box < kSearchCell) return box;
-        }
-        const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
-        return e ? e->paletteIndex : 0;
-    }
+    int FindNearestIndex(int red, int green, int blue) const;
     // Also writes the chosen colour back into the three variables.
-    int FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const
-    {
-        const SearchPaletteEntry* e = nullptr;
-        if (boxIndex) {
-            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
-            if (box < kSearchCell) e = &boxColours[box];
-        }
-        if (e == nullptr) e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
-        if (e == nullptr) return 0;
-        red = e->red;
-        green = e->green;
-        blue = e->blue;
-        return e->paletteIndex;
-    }
+    int FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const;
     int FindNearestColorWide(int16_t& red, int16_t& green, int16_t& blue) const;
     int FindNearestIndexWide(int red, int green, int blue) const;
 
@@ -153,8 +201,29 @@ public:
     std::unique_ptr<SearchPaletteEntry[]> searchPalette;   // null for the grey engine
     std::unique_ptr<RGBQUAD[]> outputPalette;
     ColorCell cells[16][16][16];   // cells[R >> 4][G >> 4][B >> 4]
-    std::unique_ptr<uint16_t[]> boxIndex;   // kBoxIndexSize entries, or null
-    SearchPaletteEntry boxColours[256] = {};   // the colour of each palette index the box index gives
+    const BoxTables* boxTables = nullptr;   // one reference, or null
 };
+
+inline NearestSearch::NearestSearch(const CQuantizer& engine)
+    : boxIndex(engine.boxTables ? engine.boxTables->index.get() : nullptr),
+      boxPairs(engine.boxTables ? engine.boxTables->pairs.get() : nullptr),
+      boxColours(engine.boxTables ? engine.boxTables->colours : nullptr), cells(engine.cells)
+{
+}
+
+inline int CQuantizer::FindNearestIndex(int red, int green, int blue) const
+{
+    return NearestSearch(*this).Index(red, green, blue);
+}
+
+inline int CQuantizer::FindNearestColor(int16_t& red, int16_t& green, int16_t& blue) const
+{
+    const SearchPaletteEntry* e = NearestSearch(*this).Colour(red, green, blue);
+    if (e == nullptr) return 0;
+    red = e->red;
+    green = e->green;
+    blue = e->blue;
+    return e->paletteIndex;
+}
 
 }  // namespace wx

@@ -28,7 +28,7 @@ protected:
         ASSERT_FALSE(GetParam().colours.empty()) << "no palette";
         engine_ = qengine_test::PaletteEngine(GetParam().colours);
         ASSERT_TRUE(engine_);
-        ASSERT_TRUE(engine_->boxIndex);
+        ASSERT_NE(engine_->boxTables, nullptr);
     }
     void TearDown() override
     {
@@ -70,7 +70,7 @@ TEST_P(FastSearchTest, BoxIndexGivesTheCellSearchAnswerOnTheGrid)
 
 TEST_P(FastSearchTest, EngineWithoutBoxIndexGivesTheSameAnswers)
 {
-    engine_->boxIndex.reset();
+    engine_->DropBoxIndex();
     for (int red = 1; red < 256; red += 2)
         for (int green = 0; green < 256; green += 3)
             for (int blue = FirstBlue(red, green); blue < 256; blue += 3)
@@ -95,6 +95,51 @@ TEST_P(FastSearchTest, Sse2CellSearchGivesThePortableCandidateOnTheGrid)
 
 INSTANTIATE_TEST_SUITE_P(Palettes, FastSearchTest, testing::ValuesIn(qengine_test::SearchPalettes()),
                          [](const testing::TestParamInfo<TestPalette>& info) { return info.param.name; });
+
+// The built-in index holds every kind of entry, so that the grid above meets each. The box at 0
+// holds black alone (index 0); the box at 12 lies between the greys 8 (index 251, nearer the
+// cell's centre 8 and so first) and 17 (index 252): 12 is nearer 8, 13 nearer 17.
+TEST_F(WendaxTest, BuiltinBoxIndexHoldsColoursPairsAndCellSearches)
+{
+    wx::CQuantizer engine;
+    ASSERT_EQ(engine.InitBuiltinPalette(), 1);
+    ASSERT_NE(engine.boxTables, nullptr);
+    const uint16_t* index = engine.boxTables->index.get();
+    EXPECT_EQ(index[wx::BoxOf(0, 0, 0)], 0);
+    const uint16_t grey = index[wx::BoxOf(12, 12, 12)];
+    ASSERT_GE(grey, wx::kPairBox);
+    ASSERT_LT(grey, wx::kSearchCell);
+    const wx::BoxPair& pair = engine.boxTables->pairs[grey - wx::kPairBox];
+    EXPECT_EQ(pair.first.paletteIndex, 251);
+    EXPECT_EQ(pair.second.paletteIndex, 252);
+    EXPECT_EQ(engine.FindNearestIndex(12, 12, 12), 251);
+    EXPECT_EQ(engine.FindNearestIndex(13, 13, 13), 252);
+    EXPECT_NE(std::find(index, index + wx::kBoxIndexSize, wx::kSearchCell), index + wx::kBoxIndexSize);
+}
+
+// Engines of one palette share the last box index built; another palette's engine builds its own,
+// which then stays held; an engine keeps its index when the one it came from is gone.
+TEST_F(WendaxTest, EnginesOfOnePaletteShareTheLastBoxIndex)
+{
+    auto first = std::make_unique<wx::CQuantizer>();
+    wx::CQuantizer second;
+    ASSERT_EQ(first->InitBuiltinPalette(), 1);
+    ASSERT_EQ(second.InitBuiltinPalette(), 1);
+    ASSERT_NE(first->boxTables, nullptr);
+    EXPECT_EQ(second.boxTables, first->boxTables);
+    const std::unique_ptr<wx::CQuantizer> grey = qengine_test::PaletteEngine(qengine_test::GreyColours());
+    ASSERT_TRUE(grey);
+    ASSERT_NE(grey->boxTables, nullptr);
+    EXPECT_NE(grey->boxTables, first->boxTables);
+    first.reset();
+    EXPECT_EQ(second.FindNearestIndex(12, 12, 12), 251);
+    EXPECT_EQ(second.FindNearestIndex(13, 13, 13), 252);
+    EXPECT_EQ(grey->FindNearestIndex(12, 12, 12), 12);
+    wx::CQuantizer third;
+    ASSERT_EQ(third.InitBuiltinPalette(), 1);
+    EXPECT_NE(third.boxTables, second.boxTables);   // the grey palette's index was the last built
+    EXPECT_EQ(third.FindNearestIndex(13, 13, 13), 252);
+}
 
 // A cell whose candidates fill its array to the last slot: the last step of four reads no further.
 TEST_F(WendaxTest, Sse2CellSearchReadsOnlyTheCandidateArray)

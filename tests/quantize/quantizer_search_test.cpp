@@ -158,7 +158,7 @@ TEST_P(WholePaletteTest, EngineFindsTheNearestColourThatTheCellAdmits)
     ASSERT_FALSE(test.colours.empty()) << "no palette";
     const std::unique_ptr<wx::CQuantizer> engine = qengine_test::PaletteEngine(test.colours);
     ASSERT_TRUE(engine);
-    ASSERT_TRUE(engine->boxIndex);
+    ASSERT_NE(engine->boxTables, nullptr);
     ExpectWholePaletteAnswers(*engine, Indexed(test.colours));
 }
 
