@@ -1,6 +1,7 @@
 // gamma.cpp: gamma tables for 8-bit channels and the 14-bit form, and the workers that apply them.
 #include "effects/tone/gamma.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -20,26 +21,6 @@ int32_t TruncateClamped(double v, int32_t lo, int32_t hi)
     if (!(v > lo)) return lo;
     if (v >= hi) return hi;
     return int32_t(v);
-}
-
-// The colour words' range of the whole image, widened to at least 0..16383: the span a 14-bit-form
-// table maps onto itself.
-struct WordRange {
-    int32_t lo, hi;
-};
-WordRange ScanWordRange(const DibInfo& dib)
-{
-    WordRange range{MinValue14, MaxValue14};
-    const int32_t step = dib.bytesPerPixel;
-    for (int32_t y = 0; y < dib.height; ++y) {
-        const uint8_t* p = RowPtr(dib, y);
-        for (int32_t x = 0; x < dib.width; ++x, p += step)
-            for (int c = 0; c < 3; ++c) {
-                const int32_t w = px::LoadWord(p + 2 * c);
-                range.lo = std::min(range.lo, w), range.hi = std::max(range.hi, w);
-            }
-    }
-    return range;
 }
 
 // 256 entries: T[i] = pow(i / 255, 1 / gamma) x 255 + 0.5, truncated and clamped, with 0 and 255
@@ -90,7 +71,11 @@ bool BuildGammaTables(const DibInfo& dib, const Gammas& gammas, GammaTables* out
 {
     if (dib.compression != BI_RGB) return frame::Fail<bool>(Err::UnsupportedFormat);
     const bool wide = UsesWideTables(dib.bitCount) && dib.bits != nullptr;
-    const WordRange range = wide ? ScanWordRange(dib) : WordRange{};
+#if defined(__SSE2__)
+    const WordRange range = wide ? ScanWordRangeSse2(dib) : WordRange{};
+#else
+    const WordRange range = wide ? ScanWordRangePortable(dib) : WordRange{};
+#endif
     const double values[3] = {gammas.blue, gammas.green, gammas.red};
     const int tables = gammas.perChannel ? 3 : 1;
     for (int c = 0; c < tables; ++c) {
@@ -104,6 +89,21 @@ bool BuildGammaTables(const DibInfo& dib, const Gammas& gammas, GammaTables* out
 }
 
 }  // namespace
+
+WordRange ScanWordRangePortable(const DibInfo& dib)
+{
+    WordRange range{MinValue14, MaxValue14};
+    const int32_t step = dib.bytesPerPixel;
+    for (int32_t y = 0; y < dib.height; ++y) {
+        const uint8_t* p = RowPtr(dib, y);
+        for (int32_t x = 0; x < dib.width; ++x, p += step)
+            for (int c = 0; c < 3; ++c) {
+                const int32_t w = px::LoadWord(p + 2 * c);
+                range.lo = std::min(range.lo, w), range.hi = std::max(range.hi, w);
+            }
+    }
+    return range;
+}
 
 HGLOBAL GammaCorrectDib(const void* dib, const Gammas& gammas, const RECT& work, ProgressCallback progress)
 {

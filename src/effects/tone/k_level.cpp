@@ -3,6 +3,7 @@
 #include "effects/tone/k_level.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "dib/copy_rect.h"
@@ -72,33 +73,123 @@ void CmykToRgb16(const Cmyk& p, int64_t k, uint8_t* bgr)
     px::StoreWord(bgr + 4, word(p.c));
 }
 
-// In place on the output, every row from the top, progress after each: k' = full - T[full - k].
-// The alpha of 32- and 64-bit pixels stays. False with -5 on cancel.
-template <bool kWide>
-bool ControlKLevelRows(const DibInfo& out, const int32_t* table, ProgressCallback progress)
+// One pixel of each form in place, as the conversions give it: k' = full - T[full - k]. The alpha
+// of 32- and 64-bit pixels stays.
+inline void KLevelPixel8(uint8_t* p, const int32_t* table)
+{
+    const Cmyk q = RgbToCmyk8(p[0], p[1], p[2]);
+    CmykToRgb8(q, 255 - table[255 - q.k], p);
+}
+inline void KLevelPixel16(uint8_t* p, const int32_t* table)
+{
+    const Cmyk q = RgbToCmyk16(px::LoadWord(p), px::LoadWord(p + 2), px::LoadWord(p + 4));
+    CmykToRgb16(q, MaxValue14 - table[MaxValue14 - q.k + 32768], p);
+}
+
+// In place on the output, every row from the top, progress after each; false with -5 on cancel.
+template <class Pixel>
+bool RewriteOutputRows(const DibInfo& out, ProgressCallback progress, Pixel pixel)
 {
     const int32_t step = out.bytesPerPixel;
     return ForEachOutputRow(out.height, progress, [&](int32_t i) {
         uint8_t* p = RowPtr(out, i);
-        for (int32_t j = 0; j < out.width; ++j, p += step) {
-            if constexpr (kWide) {
-                const Cmyk q = RgbToCmyk16(px::LoadWord(p), px::LoadWord(p + 2), px::LoadWord(p + 4));
-                CmykToRgb16(q, MaxValue14 - table[MaxValue14 - q.k + 32768], p);
-            } else {
-                const Cmyk q = RgbToCmyk8(p[0], p[1], p[2]);
-                CmykToRgb8(q, 255 - table[255 - q.k], p);
-            }
-        }
+        for (int32_t j = 0; j < out.width; ++j, p += step) pixel(p);
     });
 }
+
+// ---- 8-bit channels through one table of (brightest, channel) -------------------------------------
+//
+// k = 255 - max(B, G, R), and each of c, m, y minus k is the brightest channel less its own: so an
+// output channel depends on the pixel's brightest channel and its own value alone. 256 x 256
+// bytes, row `max` holding the outputs of channels 0..max; built per call through the conversions.
+using ByBrightest8 = std::array<uint8_t, 256 * 256>;
+
+void BuildByBrightest8(const int32_t* table, ByBrightest8& out)
+{
+    for (int32_t max = 0; max < 256; ++max)
+        for (int32_t x = 0; x <= max; ++x) {
+            uint8_t p[3] = {uint8_t(x), uint8_t(max), uint8_t(max)};   // blue x below green = red = max
+            KLevelPixel8(p, table);
+            out[size_t(max) * 256 + size_t(x)] = p[0];
+        }
+}
+
+// ---- the 14-bit form through factors of the brightest word ----------------------------------------
+//
+// For words in 0..16383 the brightest word is max = 16383 - k, the rescale divides by it and the
+// way back takes k' = 16383 - T[max + 32768] and its Q8 factor: all three depend on max alone and
+// are made per call for max 1..16383. The quotient n / max, n = (max - w) x 16383 <= 16383 max, is
+// (n x r) >> 42 with r = floor(2^42 / max) + 1: r max - 2^42 lies in 1..max, so the product is n / max
+// raised by less than n / 2^42 < 1 / max, which cannot reach the next integer; it stays below 2^56.
+// Pixels with a word outside 0..16383, or black (max 0), take the conversions.
+constexpr int kRescaleShift = 42;
+struct ByBrightest16 {
+    uint64_t reciprocal;   // floor(2^42 / max) + 1
+    int32_t black;         // k' = 16383 - T[max + 32768]
+    int32_t factor;        // ((16383 - k') << 8) / 16383, Q8
+};
+
+void BuildByBrightest16(const int32_t* table, ByBrightest16* out)
+{
+    for (int64_t max = 1; max <= MaxValue14; ++max) {
+        const int64_t black = MaxValue14 - table[max + 32768];
+        out[max] = {(uint64_t(1) << kRescaleShift) / uint64_t(max) + 1, int32_t(black),
+                    int32_t(((MaxValue14 - black) * 256) / MaxValue14)};
+    }
+}
+
+// One word w <= max of a pixel whose brightest word is max (1..16383): c = ((max - w) x 16383) / max,
+// then 16383 - ((c x factor) >> 8) - k', which lies in -16384..49151 before the clamp.
+inline int32_t KLevelWord(int32_t w, const ByBrightest16& f, int32_t max)
+{
+    const auto c = int32_t((uint64_t(uint32_t(max - w) * uint32_t(MaxValue14)) * f.reciprocal) >> kRescaleShift);
+    return std::clamp(MaxValue14 - ((c * f.factor) >> 8) - f.black, MinIndex16, MaxIndex16);
+}
+
+}  // namespace
+
+bool ControlKLevelRgbPortable(const DibInfo& out, const int32_t* table, ProgressCallback progress)
+{
+    return RewriteOutputRows(out, progress, [table](uint8_t* p) { KLevelPixel8(p, table); });
+}
+bool ControlKLevelWidePortable(const DibInfo& out, const int32_t* table, ProgressCallback progress)
+{
+    return RewriteOutputRows(out, progress, [table](uint8_t* p) { KLevelPixel16(p, table); });
+}
+
 bool ControlKLevelRgb(const DibInfo& out, const int32_t* table, ProgressCallback progress)
 {
-    return ControlKLevelRows<false>(out, table, progress);
+    const auto byMax = NewObject<ByBrightest8>();
+    if (!byMax) return frame::Fail<bool>(Err::OutOfMemory);
+    BuildByBrightest8(table, *byMax);
+    const uint8_t* const rows = byMax->data();
+    return RewriteOutputRows(out, progress, [rows](uint8_t* p) {
+        const uint8_t* row = rows + size_t(std::max({p[0], p[1], p[2]})) * 256;
+        p[0] = row[p[0]], p[1] = row[p[1]], p[2] = row[p[2]];
+    });
 }
+
 bool ControlKLevelWide(const DibInfo& out, const int32_t* table, ProgressCallback progress)
 {
-    return ControlKLevelRows<true>(out, table, progress);
+    const auto byMax = NewArray<ByBrightest16>(size_t(MaxValue14) + 1);
+    if (!byMax) return frame::Fail<bool>(Err::OutOfMemory);
+    BuildByBrightest16(table, byMax.get());
+    const ByBrightest16* const factors = byMax.get();
+    return RewriteOutputRows(out, progress, [factors, table](uint8_t* p) {
+        const int32_t b = px::LoadWord(p), g = px::LoadWord(p + 2), r = px::LoadWord(p + 4);
+        // The words' bits together: above 16383 when one is negative or past the form, 0 for black.
+        const uint32_t bits = uint32_t(b) | uint32_t(g) | uint32_t(r);
+        if (bits - 1 >= uint32_t(MaxValue14)) return KLevelPixel16(p, table);
+        // The brightest by selects: which word is largest is noise to a branch predictor.
+        const int32_t bg = b > g ? b : g, max = bg > r ? bg : r;
+        const ByBrightest16& f = factors[max];
+        px::StoreWord(p, KLevelWord(b, f, max));
+        px::StoreWord(p + 2, KLevelWord(g, f, max));
+        px::StoreWord(p + 4, KLevelWord(r, f, max));
+    });
 }
+
+namespace {
 
 using CopyKernel = void (*)(const DibInfo& src, const DibInfo& dst, const RECT& rect);
 constexpr KernelByBits<CopyKernel> kCopyToOutput[] = {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dib/dib_info.h"
 #include "wendax.h"
 
 namespace wx::effects {
@@ -13,5 +14,14 @@ namespace wx::effects {
 // readable bytes or, from two points on, a list the tone-curve builders refuse.
 HGLOBAL ControlKLevelDib(const void* dib, const ToneCurvePoint* points, int32_t count, const RECT& work,
                          ProgressCallback progress);
+
+// The kernels, in place on the copy (24 and 32 bits: Rgb; 48 and 64: Wide) with the worker's
+// table, progress after each row; false with -5 on cancel. The portable rows convert each pixel
+// there and back; the named rows give the same bytes through per-call tables of the brightest
+// channel (-1 when those cannot be made).
+bool ControlKLevelRgbPortable(const DibInfo& out, const int32_t* table, ProgressCallback progress);
+bool ControlKLevelWidePortable(const DibInfo& out, const int32_t* table, ProgressCallback progress);
+bool ControlKLevelRgb(const DibInfo& out, const int32_t* table, ProgressCallback progress);
+bool ControlKLevelWide(const DibInfo& out, const int32_t* table, ProgressCallback progress);
 
 }  // namespace wx::effects
