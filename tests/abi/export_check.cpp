@@ -2,8 +2,9 @@
 //
 //   wendax_export_check [--stripped] <wendax.dll> <export_list.inc> <ordinals.txt>
 //
-// Reads the PE file itself. Every entry of export_list.inc must be exported under its plain name
-// (no '@', no leading '_') at the ordinal that ordinals.txt gives; the DLL exports nothing else and
+// Reads the PE file itself. Every entry of ordinals.txt must be listed in export_list.inc, and
+// every entry of that list exported under its plain name (no '@', no leading '_') at the ordinal
+// that ordinals.txt gives; the DLL exports nothing else and
 // imports only system DLLs. With --stripped (the DLL that the SDK ships) it must also carry no
 // symbol table and no debug section. Prints one line per problem, then the tally of checks.
 // Exit code: 0 all checks passed, 1 a check failed, 2 an input could not be read, 77 no DLL
@@ -413,6 +414,11 @@ int main(int argc, char** argv)
                         name + ": ordinal " + std::to_string(ref->second) + " holds no address");
         }
     }
+
+    // The whole table: every export of ordinals.txt is built and listed.
+    for (const auto& [name, ordinal] : reference)
+        tally.Check(listedNames.count(name) != 0,
+                    name + ": ordinal " + std::to_string(ordinal) + " of ordinals.txt is not in export_list.inc");
 
     // Nothing beyond the list: no other name, no ordinal-only slot.
     std::set<uint32_t> namedOrdinals;
