@@ -1,6 +1,7 @@
 // export_calls.cpp: the table of export calls and its seeded inputs.
 #include "export_calls.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -238,6 +239,20 @@ void AddDibCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& 
                                  w.Close();
                                  return TakeDib(h);
                              }});
+        calls.push_back({"GetImageSizes, GetImageUnits and GetPixelPtr " + Bits(bits), [src](CallWindow& w) {
+                             SIZE size{};
+                             DWORD bytes = 0, perPixel = 0, stride = 0;
+                             w.Open();
+                             const BOOL sized = GetImageSizes(src->dib(), &size, &bytes);
+                             const BOOL units = sized && GetImageUnits(src->dib(), &perPixel, &stride);
+                             void* pixel = units ? GetPixelPtr(src->dib(), 3, 2) : nullptr;
+                             w.Close();
+                             CallResult result;
+                             result.succeeded = pixel != nullptr;
+                             Append(result.bytes, std::array<DWORD, 5>{DWORD(size.cx), DWORD(size.cy), bytes, perPixel, stride});
+                             Append(result.bytes, static_cast<const uint8_t*>(pixel) - static_cast<const uint8_t*>(src->dib()));
+                             return result;
+                         }});
         calls.push_back({"GetPointColor " + Bits(bits), [src](CallWindow& w) {
                              DWORD c[4] = {};
                              w.Open();
@@ -371,6 +386,17 @@ void AddDrawingCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Input
                              return TakeCanvas(drawn, *canvas);
                          },
                          true});
+        // A copy that fails leaves the block without an image, the call 0 with the copy's code.
+        calls.push_back({"SetMaskInfo " + what, [=](CallWindow& w) {
+                             HGLOBAL mask = CreateMaskHandle(nullptr, 0, 0, FALSE, FALSE);
+                             w.Open();
+                             const BOOL set = SetMaskInfo(mask, src->dib(), RGB(9, 8, 7), 30, TRUE, TRUE);
+                             w.Close();
+                             CallResult result;
+                             result.succeeded = set != FALSE;
+                             DeleteMaskHandle(mask);
+                             return result;
+                         }});
         // A copy of the image that fails leaves the handle without an image and the copy's code.
         calls.push_back({"CreateMaskHandle " + what,
                          [=](CallWindow& w) {
@@ -411,6 +437,24 @@ PrinterInfo StandInInfo(HDC printer)
 
 void AddPrintCalls(std::vector<ExportCall>& calls)
 {
+#if WX_HAVE_SOFTGDI
+    // The software printer answers the escapes and capabilities a real one would.
+    ExportCall info{"SetPrinterInfo", [](CallWindow& w) {
+                        HDC printer = softgdi::CreatePrinterDC(softgdi::PrinterConfig{});
+                        PrinterInfo record{};
+                        w.Open();
+                        const BOOL filled = SetPrinterInfo(printer, &record);
+                        w.Close();
+                        CallResult result;
+                        result.succeeded = filled != FALSE;
+                        record.printerDC = nullptr;   // a handle, not a result
+                        Append(result.bytes, record);
+                        DeleteDC(printer);
+                        return result;
+                    }};
+    info.posixOnly = true;
+    calls.push_back(info);
+#endif
     calls.push_back({"BeginPrint", [](CallWindow& w) {
                          Canvas24 printer(48, 36);
                          const PrinterInfo info = StandInInfo(printer.dc());
@@ -847,6 +891,24 @@ void AddContainerAccessCalls(std::vector<ExportCall>& calls)
                          DeleteImageContainer(container);
                          return result;
                      }});
+    calls.push_back({"WriteTile and ReadTile, mode 32", [](CallWindow& w) {
+                         const SIZE image{23, 17}, tile{8, 5};
+                         const RECT piece{3, 2, 19, 12};
+                         std::vector<uint8_t> pixels(size_t(17) * 11 * 8);
+                         Seeded random(41);
+                         for (uint8_t& byte : pixels) byte = uint8_t(random.Next());
+                         w.Open();
+                         HIMAGECONTAINER container = CreateImageContainer(&image, &tile, 1, 32);
+                         const bool written = container && WriteTile(container, pixels.data(), &piece);
+                         void* back = written ? ReadTile(container, &piece) : nullptr;
+                         w.Close();
+                         CallResult result;
+                         result.succeeded = back != nullptr;
+                         if (back) result.bytes.assign(static_cast<uint8_t*>(back), static_cast<uint8_t*>(back) + pixels.size());
+                         DeleteTile(back);
+                         DeleteImageContainer(container);
+                         return result;
+                     }});
     calls.push_back({"CreateCoordConverter and SetCoordData", [](CallWindow& w) {
                          const SIZE logical{1000, 500};
                          const RECT device{10, 20, 409, 219};
@@ -856,10 +918,22 @@ void AddContainerAccessCalls(std::vector<ExportCall>& calls)
                          w.Close();
                          CallResult result;
                          result.succeeded = set;
-                         if (set) {
+                         if (set) {   // every conversion, for the corpus
                              const POINT p{333, 250};
+                             const RECT r{-7, 3, 998, 499};
+                             const SIZE z{41, 17};
                              Append(result.bytes, LogicalToDevice(converter, &p));
-                             Append(result.bytes, DeviceToLogicalX(converter, 100));
+                             Append(result.bytes, LogicalRectToDeviceRect(converter, &r));
+                             Append(result.bytes, LogicalSizeToDeviceSize(converter, &z));
+                             for (int v : {-1000, -1, 0, 1, 333, 999, 123456})
+                                 Append(result.bytes, std::array<int, 4>{LogicalToDeviceX(converter, v), LogicalToDeviceY(converter, v),
+                                                                         LogicalToDeviceDX(converter, v), LogicalToDeviceDY(converter, v)});
+                             Append(result.bytes, DeviceToLogical(converter, &p));
+                             Append(result.bytes, DeviceRectToLogicalRect(converter, &r));
+                             Append(result.bytes, DeviceSizeToLogicalSize(converter, &z));
+                             for (int v : {-1000, -1, 0, 1, 100, 409, 123456})
+                                 Append(result.bytes, std::array<int, 4>{DeviceToLogicalX(converter, v), DeviceToLogicalY(converter, v),
+                                                                         DeviceToLogicalDX(converter, v), DeviceToLogicalDY(converter, v)});
                          }
                          DeleteCoordConverter(converter);
                          return result;
