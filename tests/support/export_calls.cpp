@@ -891,7 +891,7 @@ void AddContainerAccessCalls(std::vector<ExportCall>& calls)
                          DeleteImageContainer(container);
                          return result;
                      }});
-    calls.push_back({"WriteTile and ReadTile, mode 32", [](CallWindow& w) {
+    calls.push_back({"WriteTile, ReadTile, GetImageSize and GetColorMode, mode 32", [](CallWindow& w) {
                          const SIZE image{23, 17}, tile{8, 5};
                          const RECT piece{3, 2, 19, 12};
                          std::vector<uint8_t> pixels(size_t(17) * 11 * 8);
@@ -905,11 +905,14 @@ void AddContainerAccessCalls(std::vector<ExportCall>& calls)
                          CallResult result;
                          result.succeeded = back != nullptr;
                          if (back) result.bytes.assign(static_cast<uint8_t*>(back), static_cast<uint8_t*>(back) + pixels.size());
+                         SIZE size{};
+                         if (container && GetImageSize(container, &size)) Append(result.bytes, size);
+                         if (container) Append(result.bytes, GetColorMode(container));
                          DeleteTile(back);
                          DeleteImageContainer(container);
                          return result;
                      }});
-    calls.push_back({"CreateCoordConverter and SetCoordData", [](CallWindow& w) {
+    calls.push_back({"CreateCoordConverter, SetCoordData and the conversions", [](CallWindow& w) {
                          const SIZE logical{1000, 500};
                          const RECT device{10, 20, 409, 219};
                          w.Open();
