@@ -250,7 +250,7 @@ void AddDibCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Inputs>& 
                              CallResult result;
                              result.succeeded = pixel != nullptr;
                              Append(result.bytes, std::array<DWORD, 5>{DWORD(size.cx), DWORD(size.cy), bytes, perPixel, stride});
-                             Append(result.bytes, static_cast<const uint8_t*>(pixel) - static_cast<const uint8_t*>(src->dib()));
+                             Append(result.bytes, int64_t(static_cast<const uint8_t*>(pixel) - static_cast<const uint8_t*>(src->dib())));
                              return result;
                          }});
         calls.push_back({"GetPointColor " + Bits(bits), [src](CallWindow& w) {
