@@ -74,8 +74,8 @@ bool ControlHlsSubByte(const DibInfo& s, const HlsAdjustTable& t, const RECT& w,
 }
 bool ControlHls8(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::Indexed8Reader>(s, t, w, o, p); }
 bool ControlHls555(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::Rgb555Reader>(s, t, w, o, p); }
-bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<3>>(s, t, w, o, p); }
-bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<4>>(s, t, w, o, p); }
+bool ControlHls24Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<3>>(s, t, w, o, p); }
+bool ControlHls32Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<4>>(s, t, w, o, p); }
 bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<3>>(s, t, w, o, p); }
 bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<4>>(s, t, w, o, p); }
 

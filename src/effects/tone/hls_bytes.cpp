@@ -1,0 +1,95 @@
+// hls_bytes.cpp: the HLS adjustment of 24- and 32-bit pixels through per-call tables, the bytes of
+// the portable rows (HlsRows over the byte readers).
+//
+// Every channel is first put on 0..1024 by (c << 10) / 255, which rises strictly, so the brightest
+// and the least channel keep their places. Lightness and saturation depend on the brightest byte
+// and the least alone: one table of 256 x 256 holds, for each such pair, the levels m1 and m2 - m1
+// of the adjusted lightness and saturation (a grey pixel, or an adjusted saturation of 0, gives
+// m1 = m2 = the adjusted lightness, whose channels are the grey the portable form writes). The hue
+// takes the model's own division; its index (0..1023) picks the three weights of the adjusted hue
+// from a second table of 1024 entries. A channel is then (m1 + ((m2 - m1) x weight) >> 13) x 255
+// >> 10, as HlsToRgb8 gives it.
+#include <algorithm>
+#include <array>
+
+#include "effects/effect_frame.h"
+#include "effects/tone/hls.h"
+#include "effects/tone/hls_math.h"
+#include "frame/alloc.h"
+
+namespace wx::effects {
+
+namespace {
+
+struct HlsLevels8 {
+    int16_t low;     // m1, 0..1024
+    int16_t spread;  // m2 - m1, 0..1024
+};
+struct HlsWeights8 {
+    int16_t blue, green, red;   // 0..8192
+};
+struct HlsTables8 {
+    std::array<HlsLevels8, 256 * 256> levels;   // [brightest x 256 + least], least <= brightest
+    std::array<HlsWeights8, 1024> weights;      // by hue index
+};
+
+constexpr auto kUnitOf8 = [] {
+    std::array<int16_t, 256> unit{};
+    for (int32_t c = 0; c < 256; ++c) unit[size_t(c)] = int16_t(Unit8(c));
+    return unit;
+}();
+
+void BuildHlsTables8(const HlsAdjustTable& table, HlsTables8& out)
+{
+    for (int32_t max = 0; max < 256; ++max)
+        for (int32_t min = 0; min <= max; ++min) {
+            const Hls hls = HlsOfUnit(Unit8(min), Unit8(min), Unit8(max));   // red brightest, blue least
+            const int32_t lightness = table.lightness[hls.lightness], saturation = table.saturation[hls.saturation];
+            const Levels m = saturation == 0 ? Levels{lightness, lightness} : LevelsOf(lightness, saturation);
+            out.levels[size_t(max) * 256 + size_t(min)] = {int16_t(m.m1), int16_t(m.m2 - m.m1)};
+        }
+    for (int32_t k = 0; k < 1024; ++k) {
+        const int32_t hue = table.hue[k];
+        out.weights[size_t(k)] = {int16_t(HueWeight(hue - 16384)), int16_t(HueWeight(hue)), int16_t(HueWeight(hue + 16384))};
+    }
+}
+
+template <int kBytes>
+bool HlsByteRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& work, const DibInfo& out,
+                 ProgressCallback progress)
+{
+    const auto tables = NewObject<HlsTables8>();
+    if (!tables) return frame::Fail<bool>(Err::OutOfMemory);
+    BuildHlsTables8(table, *tables);
+    const HlsLevels8* const levels = tables->levels.data();
+    const HlsWeights8* const weights = tables->weights.data();
+    const int16_t* const unit = kUnitOf8.data();
+    const int32_t step = out.bytesPerPixel;
+    return ForEachOutputRow(out.height, progress, [&](int32_t i) {
+        const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kBytes;
+        uint8_t* to = RowPtr(out, i);
+        for (int32_t j = 0; j < out.width; ++j, in += kBytes, to += step) {
+            const int32_t b8 = in[0], g8 = in[1], r8 = in[2];
+            const int32_t bg = b8 > g8 ? b8 : g8, max8 = bg > r8 ? bg : r8;
+            const int32_t lbg = b8 < g8 ? b8 : g8, min8 = lbg < r8 ? lbg : r8;
+            const HlsLevels8 m = levels[size_t(max8) * 256 + size_t(min8)];
+            const int32_t b = unit[b8], g = unit[g8], r = unit[r8], max = unit[max8];
+            // A grey pixel's hue is 0 and its spread 0: any weight gives the grey.
+            const int32_t delta = max - unit[min8];
+            const int32_t hue = delta == 0 ? 0 : HueOf(b, g, r, max, delta, DivSmall);
+            const HlsWeights8 w = weights[(hue * 1365) >> 16];
+            const auto channel = [&](int32_t weight) {
+                return uint8_t(((m.low + ((m.spread * weight) >> 13)) * 255) >> 10);
+            };
+            to[0] = channel(w.blue), to[1] = channel(w.green), to[2] = channel(w.red);
+            if constexpr (kBytes == 4) to[3] = in[3];
+        }
+    });
+}
+
+}  // namespace
+
+bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<3>(s, t, w, o, p); }
+bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
+
+}  // namespace wx::effects
