@@ -6,9 +6,9 @@
 // and the least alone: one table of 256 x 256 holds, for each such pair, the levels m1 and m2 - m1
 // of the adjusted lightness and saturation (a grey pixel, or an adjusted saturation of 0, gives
 // m1 = m2 = the adjusted lightness, whose channels are the grey the portable form writes). The hue
-// takes the model's own division; its index (0..1023) picks the three weights of the adjusted hue
-// from a second table of 1024 entries. A channel is then (m1 + ((m2 - m1) x weight) >> 13) x 255
-// >> 10, as HlsToRgb8 gives it.
+// takes the model's reciprocal division, by masks rather than branches; its index (0..1023) picks
+// the three weights of the adjusted hue from a second table of 1024 entries. A channel is then
+// (m1 + ((m2 - m1) x weight) >> 13) x 255 >> 10, as HlsToRgb8 gives it, the last step a table.
 #include <algorithm>
 #include <array>
 
@@ -26,12 +26,19 @@ struct HlsLevels8 {
     int16_t spread;  // m2 - m1, 0..1024
 };
 struct HlsWeights8 {
-    int16_t blue, green, red;   // 0..8192
+    int16_t blue, green, red, unused;   // 0..8192; four, so that an entry is 8 bytes
 };
 struct HlsTables8 {
     std::array<HlsLevels8, 256 * 256> levels;   // [brightest x 256 + least], least <= brightest
     std::array<HlsWeights8, 1024> weights;      // by hue index
 };
+
+// An output channel of a level 0..1024: (v x 255) >> 10.
+constexpr auto kChannelOf = [] {
+    std::array<uint8_t, 1025> channel{};
+    for (int32_t v = 0; v <= kUnit10; ++v) channel[size_t(v)] = uint8_t((v * 255) >> 10);
+    return channel;
+}();
 
 constexpr auto kUnitOf8 = [] {
     std::array<int16_t, 256> unit{};
@@ -50,8 +57,23 @@ void BuildHlsTables8(const HlsAdjustTable& table, HlsTables8& out)
         }
     for (int32_t k = 0; k < 1024; ++k) {
         const int32_t hue = table.hue[k];
-        out.weights[size_t(k)] = {int16_t(HueWeight(hue - 16384)), int16_t(HueWeight(hue)), int16_t(HueWeight(hue + 16384))};
+        out.weights[size_t(k)] = {int16_t(HueWeight(hue - 16384)), int16_t(HueWeight(hue)), int16_t(HueWeight(hue + 16384)), 0};
     }
+}
+
+// HueOf's hue index (hue x 1365) >> 16 by masks, without a branch: which channel is largest and
+// the sign of the difference are noise to a branch predictor. A grey pixel (delta 0) takes the
+// reciprocal of 0, which is 0, and so some hue; its spread of 0 makes the weight unused.
+inline int32_t HueIndex(int32_t b, int32_t g, int32_t r, int32_t max, int32_t min)
+{
+    const int32_t redMax = -int32_t(r == max), greenMax = ~redMax & -int32_t(g == max), blueMax = ~(redMax | greenMax);
+    const int32_t difference = ((g - b) & redMax) | ((b - r) & greenMax) | ((r - g) & blueMax);
+    const int32_t base = (16384 & greenMax) | (32768 & blueMax);
+    const int32_t sign = difference >> 31, magnitude = (difference ^ sign) - sign;
+    const auto q = int32_t((uint64_t(uint32_t(magnitude) << 13) * kReciprocal40[size_t(max - min)]) >> 40);
+    int32_t h = ((q ^ sign) - sign) + base;   // -8192..40960
+    h += (h >> 31) & kHueCircle;
+    return (h * 1365) >> 16;
 }
 
 template <int kBytes>
@@ -64,6 +86,7 @@ bool HlsByteRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
     const HlsLevels8* const levels = tables->levels.data();
     const HlsWeights8* const weights = tables->weights.data();
     const int16_t* const unit = kUnitOf8.data();
+    const uint8_t* const channelOf = kChannelOf.data();
     const int32_t step = out.bytesPerPixel;
     return ForEachOutputRow(out.height, progress, [&](int32_t i) {
         const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kBytes;
@@ -73,14 +96,8 @@ bool HlsByteRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
             const int32_t bg = b8 > g8 ? b8 : g8, max8 = bg > r8 ? bg : r8;
             const int32_t lbg = b8 < g8 ? b8 : g8, min8 = lbg < r8 ? lbg : r8;
             const HlsLevels8 m = levels[size_t(max8) * 256 + size_t(min8)];
-            const int32_t b = unit[b8], g = unit[g8], r = unit[r8], max = unit[max8];
-            // A grey pixel's hue is 0 and its spread 0: any weight gives the grey.
-            const int32_t delta = max - unit[min8];
-            const int32_t hue = delta == 0 ? 0 : HueOf(b, g, r, max, delta, DivSmall);
-            const HlsWeights8 w = weights[(hue * 1365) >> 16];
-            const auto channel = [&](int32_t weight) {
-                return uint8_t(((m.low + ((m.spread * weight) >> 13)) * 255) >> 10);
-            };
+            const HlsWeights8 w = weights[HueIndex(unit[b8], unit[g8], unit[r8], unit[max8], unit[min8])];
+            const auto channel = [&](int32_t weight) { return channelOf[m.low + ((m.spread * weight) >> 13)]; };
             to[0] = channel(w.blue), to[1] = channel(w.green), to[2] = channel(w.red);
             if constexpr (kBytes == 4) to[3] = in[3];
         }
