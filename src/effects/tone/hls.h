@@ -62,5 +62,8 @@ bool ControlHsv24(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, 
 bool ControlHsv32(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHsv48(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHsv64(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
+// As for HLS: the converting 24- and 32-bit rows, whose bytes the table-driven ones give.
+bool ControlHsv24Portable(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHsv32Portable(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
 
 }  // namespace wx::effects

@@ -1,5 +1,5 @@
-// hls_bytes.cpp: the HLS adjustment of 24- and 32-bit pixels through per-call tables, the bytes of
-// the portable rows (HlsRows over the byte readers).
+// hls_bytes.cpp: the HLS and HSV adjustments of 24- and 32-bit pixels through per-call tables, the bytes of
+// the portable rows (HlsRows and HsvRows over the byte readers).
 //
 // Every channel is first put on 0..1024 by (c << 10) / 255, which rises strictly, so the brightest
 // and the least channel keep their places. Lightness and saturation depend on the brightest byte
@@ -61,19 +61,19 @@ void BuildHlsTables8(const HlsAdjustTable& table, HlsTables8& out)
     }
 }
 
-// HueOf's hue index (hue x 1365) >> 16 by masks, without a branch: which channel is largest and
-// the sign of the difference are noise to a branch predictor. A grey pixel (delta 0) takes the
-// reciprocal of 0, which is 0, and so some hue; its spread of 0 makes the weight unused.
-inline int32_t HueIndex(int32_t b, int32_t g, int32_t r, int32_t max, int32_t min)
+// HueOf's hue (0..49151) of channels on 0..1024 by masks, without a branch: which channel is
+// largest and the sign of the difference are noise to a branch predictor. A grey pixel (delta 0:
+// red counts as largest, the difference is 0 and the reciprocal of 0 is 0) gets hue 0, as the
+// models give it.
+inline int32_t HueByMasks(int32_t b, int32_t g, int32_t r, int32_t max, int32_t min)
 {
     const int32_t redMax = -int32_t(r == max), greenMax = ~redMax & -int32_t(g == max), blueMax = ~(redMax | greenMax);
     const int32_t difference = ((g - b) & redMax) | ((b - r) & greenMax) | ((r - g) & blueMax);
     const int32_t base = (16384 & greenMax) | (32768 & blueMax);
     const int32_t sign = difference >> 31, magnitude = (difference ^ sign) - sign;
     const auto q = int32_t((uint64_t(uint32_t(magnitude) << 13) * kReciprocal40[size_t(max - min)]) >> 40);
-    int32_t h = ((q ^ sign) - sign) + base;   // -8192..40960
-    h += (h >> 31) & kHueCircle;
-    return (h * 1365) >> 16;
+    const int32_t h = ((q ^ sign) - sign) + base;   // -8192..40960
+    return h + ((h >> 31) & kHueCircle);
 }
 
 template <int kBytes>
@@ -96,9 +96,80 @@ bool HlsByteRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
             const int32_t bg = b8 > g8 ? b8 : g8, max8 = bg > r8 ? bg : r8;
             const int32_t lbg = b8 < g8 ? b8 : g8, min8 = lbg < r8 ? lbg : r8;
             const HlsLevels8 m = levels[size_t(max8) * 256 + size_t(min8)];
-            const HlsWeights8 w = weights[HueIndex(unit[b8], unit[g8], unit[r8], unit[max8], unit[min8])];
+            const HlsWeights8 w = weights[(HueByMasks(unit[b8], unit[g8], unit[r8], unit[max8], unit[min8]) * 1365) >> 16];
             const auto channel = [&](int32_t weight) { return channelOf[m.low + ((m.spread * weight) >> 13)]; };
             to[0] = channel(w.blue), to[1] = channel(w.green), to[2] = channel(w.red);
+            if constexpr (kBytes == 4) to[3] = in[3];
+        }
+    });
+}
+
+// ---- HSV --------------------------------------------------------------------------------------
+//
+// The saturation depends on the brightest byte and the least, the value on the brightest alone:
+// per call, the adjusted value V' of each brightest byte and, for each pair, the saturation and
+// the output channel of the level p = ((1024 - S') x V') >> 10. The levels q and t take the
+// position u = hue mod 8192 in the hue's sector: (6u x S') / 49152 is (u x S') / 8192, both
+// truncating the same fraction. An adjusted saturation of 0 makes p, q and
+// t all V', the grey the portable form writes.
+struct HsvPair8 {
+    int16_t saturation;   // 0..1024
+    uint8_t low;          // the output channel of p
+    uint8_t unused;
+};
+struct HsvTables8 {
+    std::array<HsvPair8, 256 * 256> pairs;   // [brightest x 256 + least], least <= brightest
+    std::array<int64_t, 256> value;          // V' by brightest byte
+    std::array<uint8_t, 256> top;            // the output channel of V'
+};
+
+void BuildHsvTables8(const HsvShift& shift, HsvTables8& out)
+{
+    for (int32_t max = 0; max < 256; ++max) {
+        const int64_t value = int64_t(Unit8(max)) + shift.value;
+        out.value[size_t(max)] = value;
+        out.top[size_t(max)] = uint8_t(Hsv8Scale{}(value));
+        for (int32_t min = 0; min <= max; ++min) {
+            const Hsv hsv = RgbToHsv8(min, min, max);   // red brightest, blue least
+            const int64_t saturation = int64_t(hsv.saturation) + shift.saturation;
+            out.pairs[size_t(max) * 256 + size_t(min)] = {int16_t(hsv.saturation),
+                                                          uint8_t(Hsv8Scale{}(Hsv8Scale::Level(kUnit10 - saturation, value))), 0};
+        }
+    }
+}
+
+template <int kBytes>
+bool HsvByteRows(const DibInfo& src, const HsvShift& shift, const RECT& work, const DibInfo& out, ProgressCallback progress)
+{
+    const auto tables = NewObject<HsvTables8>();
+    if (!tables) return frame::Fail<bool>(Err::OutOfMemory);
+    BuildHsvTables8(shift, *tables);
+    const HsvPair8* const pairs = tables->pairs.data();
+    const int64_t* const values = tables->value.data();
+    const uint8_t* const tops = tables->top.data();
+    const int16_t* const unit = kUnitOf8.data();
+    const int32_t hueShift = shift.hue;
+    const int64_t saturationShift = shift.saturation;
+    const int32_t step = out.bytesPerPixel;
+    // By sector, red, green and blue are each one of V, p, q, t (indices 0..3), as HsvToChannels.
+    constexpr uint8_t kPick[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+    return ForEachOutputRow(out.height, progress, [&](int32_t i) {
+        const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kBytes;
+        uint8_t* to = RowPtr(out, i);
+        for (int32_t j = 0; j < out.width; ++j, in += kBytes, to += step) {
+            const int32_t b8 = in[0], g8 = in[1], r8 = in[2];
+            const int32_t bg = b8 > g8 ? b8 : g8, max8 = bg > r8 ? bg : r8;
+            const int32_t lbg = b8 < g8 ? b8 : g8, min8 = lbg < r8 ? lbg : r8;
+            const HsvPair8 pair = pairs[size_t(max8) * 256 + size_t(min8)];
+            int32_t hue = HueByMasks(unit[b8], unit[g8], unit[r8], unit[max8], unit[min8]) + hueShift;   // 0..98303
+            hue -= -int32_t(hue >= kHueCircle) & kHueCircle;
+            const int32_t sector = hue >> 13;
+            const int64_t u = hue & 8191, saturation = pair.saturation + saturationShift, value = values[max8];
+            const int64_t q = Hsv8Scale::Level(kUnit10 - (u * saturation) / 8192, value);
+            const int64_t t = Hsv8Scale::Level(kUnit10 - ((8192 - u) * saturation) / 8192, value);
+            const uint8_t level[4] = {tops[max8], pair.low, uint8_t(Hsv8Scale{}(q)), uint8_t(Hsv8Scale{}(t))};
+            const uint8_t* pick = kPick[sector];
+            to[0] = level[pick[2]], to[1] = level[pick[1]], to[2] = level[pick[0]];
             if constexpr (kBytes == 4) to[3] = in[3];
         }
     });
@@ -108,5 +179,7 @@ bool HlsByteRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
 
 bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<3>(s, t, w, o, p); }
 bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
+bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<3>(s, h, w, o, p); }
+bool ControlHsv32(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<4>(s, h, w, o, p); }
 
 }  // namespace wx::effects

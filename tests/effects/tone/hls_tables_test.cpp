@@ -1,8 +1,9 @@
-// hls_tables_test.cpp: the 24- and 32-bit HLS rows through per-call tables give the bytes of the
-// rows that convert each pixel there and back: every 24-bit colour under hue turns, lightness and
-// saturation adjustments at and past their ends, and a cut of a 32-bit image with its alpha.
+// hls_tables_test.cpp: the 24- and 32-bit HLS and HSV rows through per-call tables give the bytes
+// of the rows that convert each pixel there and back: every 24-bit colour under hue turns and
+// adjustments at and past their ends, and a cut of a 32-bit image with its alpha.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -68,6 +69,57 @@ TEST_F(HlsTablesTest, CutOfThirtyTwoBitsKeepsAlpha)
     for (const Adjustment& a : kAdjustments) {
         const std::vector<uint8_t> fast = After(effects::ControlHls32, dib, cut, a);
         EXPECT_EQ(fast, After(effects::ControlHls32Portable, dib, cut, a));
+        for (int y = 0; y < cut.bottom - cut.top; ++y)
+            for (int x = 0; x < cut.right - cut.left; ++x)
+                ASSERT_EQ(fast[size_t(cut.bottom - cut.top - 1 - y) * 283 * 4 + size_t(x) * 4 + 3],
+                          dib.row(cut.top + y)[(cut.left + x) * 4 + 3]);
+    }
+}
+
+// The HSV rows: hue turns, offsets that empty or overfill saturation and value (a saturation of
+// exactly 0 for some pixels, below 0 for others) and offsets at the ends of 32 bits.
+constexpr effects::HsvShift kShifts[] = {
+    {0, 0, 0},         {12000, 102, 102},  {49152, -512, 300},     {30000, -1024, -1024},
+    {700, 1024, 1024}, {45000, -300, 50},  {16384, 3000, -5000},   {8191, INT32_MAX, INT32_MIN},
+    {100, INT32_MIN, INT32_MAX},
+};
+
+std::vector<uint8_t> AfterHsv(effects::HsvKernel kernel, const TestDib& dib, const RECT& work, const effects::HsvShift& shift)
+{
+    DibInfo in;
+    GetDibInfo(dib.dib(), &in);
+    TestDib result(in.bitCount, work.right - work.left, work.bottom - work.top);
+    DibInfo out;
+    GetDibInfo(result.dib(), &out);
+    EXPECT_TRUE(kernel(in, shift, work, out, nullptr));
+    return std::vector<uint8_t>(result.bits(), result.bits() + (result.size() - result.bitsOffset()));
+}
+
+TEST_F(HlsTablesTest, HsvEveryColourGivesThePortableBytes)
+{
+    TestDib dib(24, 4096, 4096);
+    for (int y = 0; y < 4096; ++y)
+        for (int x = 0; x < 4096; ++x) {
+            const uint32_t colour = uint32_t(y) * 4096 + uint32_t(x);
+            uint8_t* p = dib.row(y) + 3 * x;
+            p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
+        }
+    const RECT all{0, 0, 4096, 4096};
+    for (const effects::HsvShift& shift : kShifts) {
+        SCOPED_TRACE(testing::Message() << shift.hue << " " << shift.saturation << " " << shift.value);
+        EXPECT_TRUE(AfterHsv(effects::ControlHsv24, dib, all, shift) == AfterHsv(effects::ControlHsv24Portable, dib, all, shift));
+    }
+}
+
+TEST_F(HlsTablesTest, HsvCutOfThirtyTwoBitsKeepsAlpha)
+{
+    TestDib dib(32, 301, 97);
+    std::mt19937 random(15);
+    for (size_t i = 0; i < dib.size() - dib.bitsOffset(); ++i) dib.bits()[i] = uint8_t(random());
+    const RECT cut{7, 5, 290, 96};
+    for (const effects::HsvShift& shift : kShifts) {
+        const std::vector<uint8_t> fast = AfterHsv(effects::ControlHsv32, dib, cut, shift);
+        EXPECT_EQ(fast, AfterHsv(effects::ControlHsv32Portable, dib, cut, shift));
         for (int y = 0; y < cut.bottom - cut.top; ++y)
             for (int x = 0; x < cut.right - cut.left; ++x)
                 ASSERT_EQ(fast[size_t(cut.bottom - cut.top - 1 - y) * 283 * 4 + size_t(x) * 4 + 3],
