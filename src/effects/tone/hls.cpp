@@ -76,8 +76,8 @@ bool ControlHls8(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const
 bool ControlHls555(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::Rgb555Reader>(s, t, w, o, p); }
 bool ControlHls24Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<3>>(s, t, w, o, p); }
 bool ControlHls32Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<4>>(s, t, w, o, p); }
-bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<3>>(s, t, w, o, p); }
-bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<4>>(s, t, w, o, p); }
+bool ControlHls48Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<3>>(s, t, w, o, p); }
+bool ControlHls64Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<4>>(s, t, w, o, p); }
 
 bool ControlHsvSubByte(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p)
 {

@@ -41,10 +41,12 @@ bool ControlHls24(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibI
 bool ControlHls32(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHls48(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHls64(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
-// The 24- and 32-bit rows converting each pixel there and back: the bytes ControlHls24 and
-// ControlHls32 give through per-call tables (which fail with -1 when those cannot be made).
+// The 24- to 64-bit rows converting each pixel there and back: the bytes ControlHls24 to
+// ControlHls64 give through per-call tables (which fail with -1 when those cannot be made).
 bool ControlHls24Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHls32Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHls48Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHls64Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
 
 // h on the circle (0..49152); the offsets on the source form's scale (1024, or 16383 for 48 and
 // 64 bits), held to 32 bits.

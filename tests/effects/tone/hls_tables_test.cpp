@@ -1,10 +1,11 @@
 // hls_tables_test.cpp: the 24- and 32-bit HLS and HSV rows through per-call tables give the bytes
-// of the rows that convert each pixel there and back: every 24-bit colour under hue turns and
-// adjustments at and past their ends, and a cut of a 32-bit image with its alpha.
+// of the rows that convert each pixel there and back: every 24-bit colour and 5M pixels of words
+// under hue turns and adjustments at and past their ends, and a cut of a 32-bit image with its alpha.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -73,6 +74,36 @@ TEST_F(HlsTablesTest, CutOfThirtyTwoBitsKeepsAlpha)
             for (int x = 0; x < cut.right - cut.left; ++x)
                 ASSERT_EQ(fast[size_t(cut.bottom - cut.top - 1 - y) * 283 * 4 + size_t(x) * 4 + 3],
                           dib.row(cut.top + y)[(cut.left + x) * 4 + 3]);
+    }
+}
+
+// 48 and 64 bits: 4M and 1M pixels of words in the form, channels often equal (grey, ties for the
+// largest), some outside the form on either side; alpha words of noise.
+TEST_F(HlsTablesTest, WordsGiveThePortableBytes)
+{
+    for (const int bits : {48, 64}) {
+        const int channels = bits / 16, width = 4096, height = bits == 48 ? 1024 : 256;
+        TestDib dib(bits, width, height);
+        std::mt19937 random{uint32_t(bits)};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int32_t shared = int32_t(random() % 16384);
+                for (int c = 0; c < channels; ++c) {
+                    const uint32_t pick = random() % 8;
+                    const int32_t word = c == 3 || pick == 0 ? int32_t(random() % 65536) - 32768
+                                         : pick <= 2        ? shared
+                                                            : int32_t(random() % 16384);
+                    const auto stored = uint16_t(word);
+                    std::memcpy(dib.row(y) + (x * channels + c) * 2, &stored, 2);
+                }
+            }
+        const RECT all{0, 0, width, height};
+        for (const Adjustment& a : kAdjustments) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << a.hue << " " << a.lightness << " " << a.saturation);
+            const auto fast = bits == 48 ? effects::ControlHls48 : effects::ControlHls64;
+            const auto portable = bits == 48 ? effects::ControlHls48Portable : effects::ControlHls64Portable;
+            EXPECT_TRUE(After(fast, dib, all, a) == After(portable, dib, all, a));
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// hls_bytes.cpp: the HLS and HSV adjustments of 24- and 32-bit pixels through per-call tables, the bytes of
-// the portable rows (HlsRows and HsvRows over the byte readers).
+// hls_tables.cpp: the HLS adjustment of 24- to 64-bit pixels and the HSV adjustment of 24- and
+// 32-bit pixels through per-call tables, the bytes of the portable rows (HlsRows and HsvRows).
 //
 // Every channel is first put on 0..1024 by (c << 10) / 255, which rises strictly, so the brightest
 // and the least channel keep their places. Lightness and saturation depend on the brightest byte
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dib/pixel_formats.h"
 #include "effects/effect_frame.h"
 #include "effects/tone/hls.h"
 #include "effects/tone/hls_math.h"
@@ -46,6 +47,14 @@ constexpr auto kUnitOf8 = [] {
     return unit;
 }();
 
+void BuildHueWeights(const HlsAdjustTable& table, std::array<HlsWeights8, 1024>& out)
+{
+    for (int32_t k = 0; k < 1024; ++k) {
+        const int32_t hue = table.hue[k];
+        out[size_t(k)] = {int16_t(HueWeight(hue - 16384)), int16_t(HueWeight(hue)), int16_t(HueWeight(hue + 16384)), 0};
+    }
+}
+
 void BuildHlsTables8(const HlsAdjustTable& table, HlsTables8& out)
 {
     for (int32_t max = 0; max < 256; ++max)
@@ -55,25 +64,7 @@ void BuildHlsTables8(const HlsAdjustTable& table, HlsTables8& out)
             const Levels m = saturation == 0 ? Levels{lightness, lightness} : LevelsOf(lightness, saturation);
             out.levels[size_t(max) * 256 + size_t(min)] = {int16_t(m.m1), int16_t(m.m2 - m.m1)};
         }
-    for (int32_t k = 0; k < 1024; ++k) {
-        const int32_t hue = table.hue[k];
-        out.weights[size_t(k)] = {int16_t(HueWeight(hue - 16384)), int16_t(HueWeight(hue)), int16_t(HueWeight(hue + 16384)), 0};
-    }
-}
-
-// HueOf's hue (0..49151) of channels on 0..1024 by masks, without a branch: which channel is
-// largest and the sign of the difference are noise to a branch predictor. A grey pixel (delta 0:
-// red counts as largest, the difference is 0 and the reciprocal of 0 is 0) gets hue 0, as the
-// models give it.
-inline int32_t HueByMasks(int32_t b, int32_t g, int32_t r, int32_t max, int32_t min)
-{
-    const int32_t redMax = -int32_t(r == max), greenMax = ~redMax & -int32_t(g == max), blueMax = ~(redMax | greenMax);
-    const int32_t difference = ((g - b) & redMax) | ((b - r) & greenMax) | ((r - g) & blueMax);
-    const int32_t base = (16384 & greenMax) | (32768 & blueMax);
-    const int32_t sign = difference >> 31, magnitude = (difference ^ sign) - sign;
-    const auto q = int32_t((uint64_t(uint32_t(magnitude) << 13) * kReciprocal40[size_t(max - min)]) >> 40);
-    const int32_t h = ((q ^ sign) - sign) + base;   // -8192..40960
-    return h + ((h >> 31) & kHueCircle);
+    BuildHueWeights(table, out.weights);
 }
 
 template <int kBytes>
@@ -100,6 +91,44 @@ bool HlsByteRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
             const auto channel = [&](int32_t weight) { return channelOf[m.low + ((m.spread * weight) >> 13)]; };
             to[0] = channel(w.blue), to[1] = channel(w.green), to[2] = channel(w.red);
             if constexpr (kBytes == 4) to[3] = in[3];
+        }
+    });
+}
+
+// ---- HLS of 48- and 64-bit pixels ---------------------------------------------------------------
+//
+// Each word clamped to 0..16383 goes on 0..1024 by (w << 10) / 16383; lightness, saturation and
+// the levels come from the model's own steps (the saturation's divisor is 0 only where delta is,
+// and the reciprocal of 0 is 0), the hue by masks and its weights from the table of the 8-bit rows.
+// A channel is (16 m1 + ((16 (m2 - m1) x weight) >> 13)) x 16383 >> 14, as HlsToRgb16 gives it; an
+// adjusted saturation of 0 gives m1 = m2 = the adjusted lightness and so its grey.
+template <int kWords>
+bool HlsWordRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& work, const DibInfo& out,
+                 ProgressCallback progress)
+{
+    const auto weightTable = NewObject<std::array<HlsWeights8, 1024>>();
+    if (!weightTable) return frame::Fail<bool>(Err::OutOfMemory);
+    BuildHueWeights(table, *weightTable);
+    const HlsWeights8* const weights = weightTable->data();
+    const int32_t step = out.bytesPerPixel;
+    return ForEachOutputRow(out.height, progress, [&](int32_t i) {
+        const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * 2 * kWords;
+        uint8_t* to = RowPtr(out, i);
+        for (int32_t j = 0; j < out.width; ++j, in += 2 * kWords, to += step) {
+            const int32_t b = Unit16(px::LoadWord(in)), g = Unit16(px::LoadWord(in + 2)), r = Unit16(px::LoadWord(in + 4));
+            const int32_t bg = b > g ? b : g, max = bg > r ? bg : r;
+            const int32_t lbg = b < g ? b : g, min = lbg < r ? lbg : r;
+            const int32_t lightness = (max + min) >> 1;
+            const int32_t divisor = lightness >= 512 ? 2048 - max - min : max + min;
+            const int32_t saturation = int32_t((uint64_t(uint32_t(max - min) << 10) * kReciprocal40[size_t(divisor)]) >> 40);
+            const HlsWeights8 w = weights[(HueByMasks(b, g, r, max, min) * 1365) >> 16];
+            const Levels m = LevelsOf(table.lightness[lightness], table.saturation[saturation]);
+            const int32_t low = 16 * m.m1, spread = 16 * (m.m2 - m.m1);
+            const auto channel = [&](int32_t weight) {
+                return std::clamp(((low + ((spread * weight) >> 13)) * MaxValue14) >> 14, MinIndex16, MaxIndex16);
+            };
+            px::StoreWord(to, channel(w.blue)), px::StoreWord(to + 2, channel(w.green)), px::StoreWord(to + 4, channel(w.red));
+            if constexpr (kWords == 4) to[6] = in[6], to[7] = in[7];
         }
     });
 }
@@ -179,6 +208,8 @@ bool HsvByteRows(const DibInfo& src, const HsvShift& shift, const RECT& work, co
 
 bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<3>(s, t, w, o, p); }
 bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
+bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<3>(s, t, w, o, p); }
+bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<4>(s, t, w, o, p); }
 bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<3>(s, h, w, o, p); }
 bool ControlHsv32(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<4>(s, h, w, o, p); }
 
