@@ -139,8 +139,8 @@ bool HlsWordRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
 // per call, the adjusted value V' of each brightest byte and, for each pair, the saturation and
 // the output channel of the level p = ((1024 - S') x V') >> 10. The levels q and t take the
 // position u = hue mod 8192 in the hue's sector: (6u x S') / 49152 is (u x S') / 8192, both
-// truncating the same fraction. An adjusted saturation of 0 makes p, q and
-// t all V', the grey the portable form writes.
+// truncating the same fraction. An adjusted saturation of 0 makes p, q and t all V', the grey the
+// portable form writes.
 struct HsvPair8 {
     int16_t saturation;   // 0..1024
     uint8_t low;          // the output channel of p
