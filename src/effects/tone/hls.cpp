@@ -74,10 +74,10 @@ bool ControlHlsSubByte(const DibInfo& s, const HlsAdjustTable& t, const RECT& w,
 }
 bool ControlHls8(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::Indexed8Reader>(s, t, w, o, p); }
 bool ControlHls555(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::Rgb555Reader>(s, t, w, o, p); }
-bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<3>>(s, t, w, o, p); }
-bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<4>>(s, t, w, o, p); }
-bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<3>>(s, t, w, o, p); }
-bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<4>>(s, t, w, o, p); }
+bool ControlHls24Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<3>>(s, t, w, o, p); }
+bool ControlHls32Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::BytesReader<4>>(s, t, w, o, p); }
+bool ControlHls48Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<3>>(s, t, w, o, p); }
+bool ControlHls64Portable(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsRows<px::WordsReader<4>>(s, t, w, o, p); }
 
 bool ControlHsvSubByte(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p)
 {
@@ -85,8 +85,8 @@ bool ControlHsvSubByte(const DibInfo& s, const HsvShift& h, const RECT& w, const
 }
 bool ControlHsv8(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::Indexed8Reader>(s, h, w, o, p); }
 bool ControlHsv555(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::Rgb555Reader>(s, h, w, o, p); }
-bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::BytesReader<3>>(s, h, w, o, p); }
-bool ControlHsv32(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::BytesReader<4>>(s, h, w, o, p); }
+bool ControlHsv24Portable(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::BytesReader<3>>(s, h, w, o, p); }
+bool ControlHsv32Portable(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::BytesReader<4>>(s, h, w, o, p); }
 bool ControlHsv48(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::WordsReader<3>>(s, h, w, o, p); }
 bool ControlHsv64(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvRows<px::WordsReader<4>>(s, h, w, o, p); }
 

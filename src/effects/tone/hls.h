@@ -41,6 +41,12 @@ bool ControlHls24(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibI
 bool ControlHls32(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHls48(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHls64(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
+// The 24- to 64-bit rows converting each pixel there and back: the bytes ControlHls24 to
+// ControlHls64 give through per-call tables (which fail with -1 when those cannot be made).
+bool ControlHls24Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHls32Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHls48Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHls64Portable(const DibInfo&, const HlsAdjustTable&, const RECT&, const DibInfo&, ProgressCallback);
 
 // h on the circle (0..49152); the offsets on the source form's scale (1024, or 16383 for 48 and
 // 64 bits), held to 32 bits.
@@ -58,5 +64,8 @@ bool ControlHsv24(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, 
 bool ControlHsv32(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHsv48(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHsv64(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
+// As for HLS: the converting 24- and 32-bit rows, whose bytes the table-driven ones give.
+bool ControlHsv24Portable(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHsv32Portable(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
 
 }  // namespace wx::effects

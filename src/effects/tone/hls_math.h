@@ -59,6 +59,21 @@ constexpr int32_t HueOf(int32_t blue, int32_t green, int32_t red, int32_t max, i
 }
 constexpr int32_t Quotient(int32_t n, int32_t d) { return n / d; }
 
+// HueOf's hue (0..49151) of channels on 0..1024 (largest max, least min) by masks, without a
+// branch, for the table-driven rows: which channel is largest and the sign of the difference are
+// noise to a branch predictor. A grey pixel (delta 0: red counts as largest, the difference is 0
+// and the reciprocal of 0 is 0) gets hue 0, as the models give it.
+inline int32_t HueByMasks(int32_t b, int32_t g, int32_t r, int32_t max, int32_t min)
+{
+    const int32_t redMax = -int32_t(r == max), greenMax = ~redMax & -int32_t(g == max), blueMax = ~(redMax | greenMax);
+    const int32_t difference = ((g - b) & redMax) | ((b - r) & greenMax) | ((r - g) & blueMax);
+    const int32_t base = (16384 & greenMax) | (32768 & blueMax);
+    const int32_t sign = difference >> 31, magnitude = (difference ^ sign) - sign;
+    const auto q = int32_t((uint64_t(uint32_t(magnitude) << 13) * kReciprocal40[size_t(max - min)]) >> 40);
+    const int32_t h = ((q ^ sign) - sign) + base;   // -8192..40960
+    return h + ((h >> 31) & kHueCircle);
+}
+
 // HLS of channels already on 0..1024.
 constexpr Hls HlsOfUnit(int32_t blue, int32_t green, int32_t red)
 {
