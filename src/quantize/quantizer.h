@@ -44,7 +44,7 @@ inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, in
 // black and pure white gets offsets[(phase + i) & 3] on each channel, clamped to 0..255. Portable,
 // and with SSE2 sixteen colours a step (the same values; the planes then hold a multiple of 16
 // entries, those past `count` read and written but not used); DitherPlanes is the one this build uses.
-constexpr int kColourRun = 64;   // colours a kernel reads, dithers and searches at once, a multiple of 16
+constexpr int kColourRun = 128;   // colours a kernel reads, dithers and searches at once, a multiple of 16
 void DitherPlanesPortable(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const int16_t* offsets, uint32_t phase);
 #if WX_QUANTIZE_SSE2
 void DitherPlanesSse2(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const int16_t* offsets, uint32_t phase);

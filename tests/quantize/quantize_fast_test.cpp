@@ -233,7 +233,8 @@ TEST_F(WendaxTest, OrderedDitherGivesThePixelByPixelIndicesAtEveryWidth)
     auto engine = std::make_unique<wx::CQuantizer>();
     ASSERT_EQ(engine->InitBuiltinPalette(), 1);
     uint32_t seed = 5;
-    for (int width : {1, 15, 16, 63, 64, 65, 130})
+    constexpr int kRun = wx::kColourRun;
+    for (int width : {1, 15, 16, kRun - 1, kRun, kRun + 1, 2 * kRun + 3})
         for (int phase = 0; phase < 4; ++phase) {
             constexpr int kHeight = 5;
             TestDib src(24, width, kHeight);
