@@ -104,6 +104,28 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
     const Reader reader(src);
     const NearestSearch search(engine);
     const int32_t width = src.width;
+    if constexpr (!Reader::kWide) {
+        // Runs of kColourRun colours, read, dithered together and searched: each run starts at
+        // the row's phase, kColourRun being a multiple of 4.
+        uint8_t planes[3][kColourRun] = {};
+        for (int32_t y = 0; y < src.height; ++y) {
+            const uint8_t* in = RowPtr(src, y);
+            uint8_t* indices = RowPtr(out, y);
+            const int16_t* offsets = BayerOffsetTable[(uint32_t(phase.y) + uint32_t(y)) & 3];
+            for (int32_t x0 = 0; x0 < width; x0 += kColourRun) {
+                const int count = int(std::min<int32_t>(kColourRun, width - x0));
+                for (int i = 0; i < count; ++i) {
+                    const Rgb c = reader.Read(in, x0 + i);
+                    planes[0][i] = uint8_t(c.red);
+                    planes[1][i] = uint8_t(c.green);
+                    planes[2][i] = uint8_t(c.blue);
+                }
+                DitherPlanes(planes[0], planes[1], planes[2], count, offsets, uint32_t(phase.x) & 3);
+                search.Indices(planes[0], planes[1], planes[2], count, indices + x0);
+            }
+        }
+        return;
+    }
     for (int32_t y = 0; y < src.height; ++y) {
         const uint8_t* in = RowPtr(src, y);
         uint8_t* indices = RowPtr(out, y);
@@ -111,25 +133,14 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
         uint32_t px = uint32_t(phase.x) & 3;
         for (int32_t x = 0; x < width; ++x, px = (px + 1) & 3) {
             Rgb c = reader.Read(in, x);
-            if constexpr (Reader::kWide) {
-                const bool pure = (c.red | c.green | c.blue) == 0 ||
-                                  (c.red == MaxValue14 && c.green == MaxValue14 && c.blue == MaxValue14);
-                if (!pure) {
-                    const int32_t o = offsets[px] * kWideLevel;
-                    c = {std::clamp(c.red + o, MinValue14, MaxValue14), std::clamp(c.green + o, MinValue14, MaxValue14),
-                         std::clamp(c.blue + o, MinValue14, MaxValue14)};
-                }
-                c = {WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)};
-            } else {
-                const bool pure = (c.red | c.green | c.blue) == 0 ||
-                                  (c.red == MaxValue8 && c.green == MaxValue8 && c.blue == MaxValue8);
-                if (!pure) {
-                    const int32_t o = offsets[px];
-                    c = {std::clamp(c.red + o, MinValue8, MaxValue8), std::clamp(c.green + o, MinValue8, MaxValue8),
-                         std::clamp(c.blue + o, MinValue8, MaxValue8)};
-                }
+            const bool pure = (c.red | c.green | c.blue) == 0 ||
+                              (c.red == MaxValue14 && c.green == MaxValue14 && c.blue == MaxValue14);
+            if (!pure) {
+                const int32_t o = offsets[px] * kWideLevel;
+                c = {std::clamp(c.red + o, MinValue14, MaxValue14), std::clamp(c.green + o, MinValue14, MaxValue14),
+                     std::clamp(c.blue + o, MinValue14, MaxValue14)};
             }
-            indices[x] = uint8_t(search.Index(c.red, c.green, c.blue));
+            indices[x] = uint8_t(search.Index(WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)));
         }
     }
 }

@@ -40,6 +40,19 @@ inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, in
 inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, int b) { return NearestCandidatePortable(c, r, g, b); }
 #endif
 
+// Ordered dither of `count` colours held as three planes of 8-bit channels: every colour but pure
+// black and pure white gets offsets[(phase + i) & 3] on each channel, clamped to 0..255. Portable,
+// and with SSE2 sixteen colours a step (the same values; the planes then hold a multiple of 16
+// entries, those past `count` read and written but not used); DitherPlanes is the one this build uses.
+constexpr int kColourRun = 128;   // colours a kernel reads, dithers and searches at once, a multiple of 16
+void DitherPlanesPortable(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const int16_t* offsets, uint32_t phase);
+#if WX_QUANTIZE_SSE2
+void DitherPlanesSse2(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const int16_t* offsets, uint32_t phase);
+inline void DitherPlanes(uint8_t* r, uint8_t* g, uint8_t* b, int n, const int16_t* o, uint32_t p) { DitherPlanesSse2(r, g, b, n, o, p); }
+#else
+inline void DitherPlanes(uint8_t* r, uint8_t* g, uint8_t* b, int n, const int16_t* o, uint32_t p) { DitherPlanesPortable(r, g, b, n, o, p); }
+#endif
+
 // The box index: one entry per 2 x 2 x 2 box of the colour space, [R >> 1][G >> 1][B >> 1] as
 // (R >> 1) << 14 | (G >> 1) << 7 | B >> 1. An entry below kPairBox is the palette index of the one
 // candidate of the box's cell that answers at each colour of the box; kPairBox + p names the pair p
@@ -115,6 +128,29 @@ struct NearestSearch {
         }
         const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
         return e ? e->paletteIndex : 0;
+    }
+
+    // The indices of `count` (at most kColourRun) colours held as planes: the box entries of all of
+    // them first, so that their loads overlap and no branch waits on one, then the colours whose
+    // box names a pair or its cell, one by one.
+    void Indices(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count, uint8_t* indices) const
+    {
+        if (boxIndex == nullptr) {
+            for (int i = 0; i < count; ++i) indices[i] = uint8_t(Index(red[i], green[i], blue[i]));
+            return;
+        }
+        uint8_t rest[kColourRun];
+        int left = 0;
+        for (int i = 0; i < count; ++i) {
+            const uint16_t box = boxIndex[BoxOf(red[i], green[i], blue[i])];
+            indices[i] = uint8_t(box);
+            rest[left] = uint8_t(i);
+            left += box >= kPairBox;
+        }
+        for (int k = 0; k < left; ++k) {
+            const int i = rest[k];
+            indices[i] = uint8_t(Index(red[i], green[i], blue[i]));
+        }
     }
 
     const uint16_t* boxIndex;

@@ -93,6 +93,31 @@ TEST_P(FastSearchTest, Sse2CellSearchGivesThePortableCandidateOnTheGrid)
 #endif
 }
 
+// The run search gives each colour of its planes the search's own index, runs of every length
+// up to the longest, with and without the box index.
+TEST_P(FastSearchTest, RunSearchGivesEachColourItsIndex)
+{
+    for (bool withIndex : {true, false}) {
+        if (!withIndex) engine_->DropBoxIndex();
+        const wx::NearestSearch search(*engine_);
+        uint8_t planes[3][wx::kColourRun], indices[wx::kColourRun];
+        int count = 1;
+        for (int red = withIndex ? 0 : 1; red < 256; red += withIndex ? 1 : 2)
+            for (int green = 0; green < 256; green += 3) {
+                for (int i = 0; i < count; ++i) {
+                    planes[0][i] = uint8_t(red);
+                    planes[1][i] = uint8_t(green);
+                    planes[2][i] = uint8_t((FirstBlue(red, green) + 3 * (i + green)) % 256);
+                }
+                search.Indices(planes[0], planes[1], planes[2], count, indices);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(indices[i], Portable(planes[0][i], planes[1][i], planes[2][i])->paletteIndex)
+                        << Colour(planes[0][i], planes[1][i], planes[2][i]) << ", run of " << count;
+                count = count % wx::kColourRun + 1;
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Palettes, FastSearchTest, testing::ValuesIn(qengine_test::SearchPalettes()),
                          [](const testing::TestParamInfo<TestPalette>& info) { return info.param.name; });
 
@@ -153,6 +178,88 @@ TEST_F(WendaxTest, Sse2CellSearchReadsOnlyTheCandidateArray)
 #else
     GTEST_SKIP() << "this build has no SSE2";
 #endif
+}
+
+// ---- ordered dither, runs of colours --------------------------------------------------------------
+
+// The offsets of the ordered dither, [row phase][column phase].
+constexpr int16_t kBayer[4][4] = {{-19, 2, -14, 8}, {14, -8, 19, -2}, {-11, 11, -16, 5}, {22, 0, 16, -5}};
+
+// Worked by hand: offsets -19, 2, -14, 8 from phase 0; black and white are left, the rest clamped.
+TEST_F(WendaxTest, DitherPlanesAddTheOffsetsOfTheirPhaseClamped)
+{
+    uint8_t red[16] = {100, 0, 10, 5, 0, 255, 30, 250}, green[16] = {0, 0, 250, 5, 0, 255, 0, 255};
+    uint8_t blue[16] = {255, 0, 128, 5, 1, 255, 0, 254};
+    wx::DitherPlanesPortable(red, green, blue, 8, kBayer[0], 0);
+    const std::vector<uint8_t> r(red, red + 8), g(green, green + 8), b(blue, blue + 8);
+    EXPECT_EQ(r, (std::vector<uint8_t>{81, 0, 0, 13, 0, 255, 16, 255}));
+    EXPECT_EQ(g, (std::vector<uint8_t>{0, 0, 236, 13, 0, 255, 0, 255}));
+    EXPECT_EQ(b, (std::vector<uint8_t>{236, 0, 114, 13, 0, 255, 0, 255}));
+}
+
+// Every level on each channel beside black, white and mixed levels on the others, each row of
+// offsets at each phase, runs not a multiple of 16 long.
+TEST_F(WendaxTest, Sse2DitherPlanesGiveThePortableValues)
+{
+#if WX_QUANTIZE_SSE2
+    constexpr int kCount = wx::kColourRun;
+    for (int row = 0; row < 4; ++row)
+        for (uint32_t phase = 0; phase < 4; ++phase)
+            for (int first = 0; first < 256; first += kCount)
+                for (int other : {0, 1, 127, 254, 255})
+                    for (int channel = 0; channel < 3; ++channel)
+                        for (int count : {kCount, kCount - 5}) {
+                            uint8_t fast[3][kCount], portable[3][kCount];
+                            for (int i = 0; i < kCount; ++i)
+                                for (int k = 0; k < 3; ++k)
+                                    fast[k][i] = portable[k][i] = uint8_t(k == channel ? first + i : (other + 3 * k * i) % 256);
+                            wx::DitherPlanesSse2(fast[0], fast[1], fast[2], count, kBayer[row], phase);
+                            wx::DitherPlanesPortable(portable[0], portable[1], portable[2], count, kBayer[row], phase);
+                            for (int k = 0; k < 3; ++k)
+                                ASSERT_EQ(std::vector<uint8_t>(fast[k], fast[k] + count),
+                                          std::vector<uint8_t>(portable[k], portable[k] + count))
+                                    << "row " << row << ", phase " << phase << ", first " << first << ", other " << other;
+                        }
+#else
+    GTEST_SKIP() << "this build has no SSE2";
+#endif
+}
+
+// The ordered dither of 24-bit pictures of widths around the runs, at each phase, against its
+// steps pixel by pixel: each colour but black and white plus the offset of its phase, clamped, then
+// the engine's search.
+TEST_F(WendaxTest, OrderedDitherGivesThePixelByPixelIndicesAtEveryWidth)
+{
+    auto engine = std::make_unique<wx::CQuantizer>();
+    ASSERT_EQ(engine->InitBuiltinPalette(), 1);
+    uint32_t seed = 5;
+    constexpr int kRun = wx::kColourRun;
+    for (int width : {1, 15, 16, kRun - 1, kRun, kRun + 1, 2 * kRun + 3})
+        for (int phase = 0; phase < 4; ++phase) {
+            constexpr int kHeight = 5;
+            TestDib src(24, width, kHeight);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int kind = int(seed >> 29);   // some black and white pixels
+                    for (int k = 0; k < 3; ++k)
+                        src.row(y)[3 * x + k] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(seed >> (8 * k));
+                }
+            const POINT origin{phase, 3 * phase};
+            ResultDib result(engine->Quantize(src.header(), src.bits(), 16, &origin));
+            ASSERT_TRUE(result) << width;
+            for (int y = 0; y < kHeight; ++y) {
+                std::vector<uint8_t> expected;
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* p = src.row(y) + 3 * x;   // blue, green, red
+                    const bool pure = (p[0] | p[1] | p[2]) == 0 || (p[0] & p[1] & p[2]) == 255;
+                    const int o = pure ? 0 : kBayer[(3 * phase + y) & 3][(phase + x) & 3];
+                    expected.push_back(uint8_t(engine->FindNearestIndex(std::clamp(p[2] + o, 0, 255), std::clamp(p[1] + o, 0, 255),
+                                                                        std::clamp(p[0] + o, 0, 255))));
+                }
+                ASSERT_EQ(result.RowBytes(y, size_t(width)), expected) << width << " wide, phase " << phase << ", row " << y;
+            }
+        }
 }
 
 }  // namespace
