@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "wendax.h"
 
 namespace {
@@ -49,25 +50,6 @@ std::vector<uint8_t> RowPattern()
     return row;
 }
 
-// The peak resident memory since the last reset (VmHWM), in MB; resetting writes 5 to clear_refs.
-void ResetPeakResident()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-double PeakResidentMb()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return 0;
-    char line[256];
-    double kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb / 1024;
-}
 
 bool WriteAllRows(HIMAGECONTAINER container, const std::vector<uint8_t>& row)
 {

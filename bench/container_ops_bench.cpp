@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "wendax.h"
 
 namespace {
@@ -32,24 +33,6 @@ struct ContainerDeleter {
 };
 using Container = std::unique_ptr<std::remove_pointer_t<HIMAGECONTAINER>, ContainerDeleter>;
 
-void ResetPeakResident()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-double PeakResidentMb()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return 0;
-    char line[256];
-    double kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb / 1024;
-}
 
 // Row y of the picture: a colour gradient with a diagonal pattern, so that no method meets flat
 // areas only.
