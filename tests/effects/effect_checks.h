@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "wendax_test.h"
 
@@ -60,6 +62,16 @@ inline void ExpectCancel(const EffectCall& call, const void* twoRowDib)
     EXPECT_EQ(call(twoRowDib, nullptr, StopAfterFirstRow), nullptr);
     EXPECT_EQ(GetWXErrorCode(), -5);
     EXPECT_EQ(g_rowsReported, 1);
+}
+
+// Records every progress call, (done, total), and asks to stop at call number g_stopAt (0: never).
+inline int g_calls = 0;
+inline int g_stopAt = 0;
+inline std::vector<std::pair<int, int>> g_seen;
+inline BOOL WXAPI Record(int done, int total)
+{
+    g_seen.emplace_back(done, total);
+    return ++g_calls != g_stopAt;
 }
 
 }  // namespace effecttest

@@ -172,14 +172,10 @@ TEST_F(DiffusionTest, Refusals)
     EXPECT_TRUE(works) << GetWXErrorCode();
 }
 
-int g_calls = 0;
-int g_stopAt = 0;
-std::vector<std::pair<int, int>> g_seen;
-BOOL WXAPI Record(int done, int total)
-{
-    g_seen.emplace_back(done, total);
-    return ++g_calls != g_stopAt;
-}
+using effecttest::g_calls;
+using effecttest::g_seen;
+using effecttest::g_stopAt;
+using effecttest::Record;
 
 // The callback counts the rectangle's rows during the enlargement, nothing of the reduction; a 0
 // cancels with -5 and leaves nothing behind.

@@ -214,14 +214,10 @@ TEST_F(MosaicTest, CellLargerThanTheImage)
     }
 }
 
-int g_calls = 0;
-int g_stopAt = 0;
-std::vector<std::pair<int, int>> g_seen;
-BOOL WXAPI Record(int done, int total)
-{
-    g_seen.emplace_back(done, total);
-    return ++g_calls != g_stopAt;
-}
+using effecttest::g_calls;
+using effecttest::g_seen;
+using effecttest::g_stopAt;
+using effecttest::Record;
 
 // Cell 1 is the rectangle copied at 24 bits (an 8-bit source's colours), without a call.
 TEST_F(MosaicTest, CellOneCopiesTheRectangle)
