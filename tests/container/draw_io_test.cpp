@@ -348,7 +348,7 @@ BOOL WXAPI Record(int done, int total)
 }
 
 // At the image's size GetPicture copies (nearest); at half size in both axes it is bilinear, below
-// half in both area average; one side kept with the other below half is refused (-4), as stated.
+// half in both area average; one side kept with the other below half is refused (-4).
 TEST_F(ImportExportTest, GetPictureChoosesItsKernelByScale)
 {
     Container grey = FilledContainer(4, 4, 2, 2, 1, kModeGray8,

@@ -351,7 +351,7 @@ void AddDrawingCalls(std::vector<ExportCall>& calls, const std::shared_ptr<Input
         std::memcpy(&h, src->dib(), sizeof h);
         const std::string what = src == &in->mixed ? "mixed alpha" : Bits(h.biBitCount);
         // A palette picture (8 bits by nearest neighbour) whose palette cannot be made is drawn
-        // without one, the -1 standing, as documented.
+        // without one, the -1 standing (the README lists it).
         const bool palettePicture = h.biBitCount == 8;
         for (DWORD flags : {0u, 1u, 2u, 4u, 8u, 0x10001u}) {
             calls.push_back({"OutputDIB " + what + " flags " + std::to_string(flags), [=](CallWindow& w) {
