@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dib/dib_info.h"
 #include "dib/pixel_formats.h"
@@ -16,6 +17,10 @@
 #include "frame/constants.h"
 #include "frame/last_error.h"
 #include "quantize/quantizer.h"
+
+#if WX_QUANTIZE_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace wx::quantize {
 
@@ -148,15 +153,64 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
 // One row of the error diffusion: its pixels and indices, the sums it reads (`current`, its own
 // row's) and the sums it adds to (`next`, the row below's), and the right neighbour's share of the
 // pixel just done, kept here rather than added to `current`: the sum the next pixel reads is the
-// same.
+// same. Sums are four words a pixel, red, green, blue and a fourth that stays 0, so that SSE2
+// takes a pixel's three in one vector.
+constexpr int kSumWords = 4;
+
 struct DiffusionRow {
     const uint8_t* in;
     uint8_t* indices;
     int32_t* current;
     int32_t* next;
     bool hasBelow;
-    int32_t carried[3];
+    alignas(16) int32_t carried[kSumWords];
 };
+
+#if WX_QUANTIZE_SSE2
+// Pixel x of an 8-bit diffusion row with all four neighbours, the three channels as one vector:
+// the same sums as the general step below. The error of a channel, times 128, in eighths is the
+// error times 16 exactly.
+template <class Reader>
+[[gnu::always_inline]] inline void DiffuseInnerSse2(const NearestSearch& search, const Reader& reader, DiffusionRow& row,
+                                                    int32_t x)
+{
+    constexpr int32_t kRight = DiffusionWeightTable[1], kBelowLeft = DiffusionWeightTable[2];
+    constexpr int32_t kBelow = DiffusionWeightTable[3], kBelowRight = DiffusionWeightTable[4];
+    static_assert(kRight == 3 && kBelowLeft == 1 && kBelow == 3 && kBelowRight == 1, "the shares below are 3, 1, 3, 1");
+    int32_t* here = row.current + ptrdiff_t(x) * kSumWords;
+    const Rgb c = reader.Read(row.in, x);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sum = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here)),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(row.carried)));
+    const __m128i raw = _mm_add_epi32(_mm_setr_epi32(c.red, c.green, c.blue, 0), _mm_srai_epi32(sum, kErrorShift));
+    // Saturating packs clamp to 0..255 (the sums stay far inside 16 bits after the shift).
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(raw, raw), zero);
+    const __m128i wanted = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(here), zero);
+
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes));
+    __m128i chosen = wanted;   // no colour: index 0 and no error
+    if (const SearchPaletteEntry* e = search.Colour(int(packed & 0xFF), int((packed >> 8) & 0xFF), int((packed >> 16) & 0xFF))) {
+        row.indices[x] = e->paletteIndex;
+        uint32_t entry;   // red, green, blue, index
+        std::memcpy(&entry, e, sizeof entry);
+        chosen = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(entry & 0xFFFFFFu)), zero), zero);
+    } else {
+        row.indices[x] = 0;
+    }
+    const __m128i share = _mm_slli_epi32(_mm_sub_epi32(wanted, chosen), kErrorShift - 3);
+    const __m128i triple = _mm_add_epi32(share, _mm_slli_epi32(share, 1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.carried), triple);
+    auto add = [](int32_t* sums, __m128i v) {
+        __m128i* p = reinterpret_cast<__m128i*>(sums);
+        _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), v));
+    };
+    int32_t* below = row.next + ptrdiff_t(x) * kSumWords;
+    add(below - kSumWords, share);
+    add(below, triple);
+    add(below + kSumWords, share);
+}
+#endif
 
 // Pixel x of a diffusion row: its colour plus the error it received is mapped to its nearest
 // palette colour, and the difference goes to the right neighbour and the three neighbours below,
@@ -168,16 +222,22 @@ template <class Reader>
     constexpr int32_t kMax = Reader::kWide ? MaxValue14 : MaxValue8;
     constexpr int32_t kRight = DiffusionWeightTable[1], kBelowLeft = DiffusionWeightTable[2];
     constexpr int32_t kBelow = DiffusionWeightTable[3], kBelowRight = DiffusionWeightTable[4];
-    int32_t* here = row.current + ptrdiff_t(x) * 3;
+    const bool hasLeft = x >= 1, hasRight = x < width - 1, hasBelow = row.hasBelow;
+#if WX_QUANTIZE_SSE2
+    if constexpr (!Reader::kWide) {
+        if (hasBelow && hasLeft && hasRight) return DiffuseInnerSse2(search, reader, row, x);
+    }
+#endif
+    int32_t* here = row.current + ptrdiff_t(x) * kSumWords;
     int32_t* carried = row.carried;
     const Rgb c = reader.Read(row.in, x);
-    const int32_t wanted[3] = {std::clamp(c.blue + ((here[0] + carried[0]) >> kErrorShift), 0, kMax),
+    const int32_t wanted[3] = {std::clamp(c.red + ((here[0] + carried[0]) >> kErrorShift), 0, kMax),
                                std::clamp(c.green + ((here[1] + carried[1]) >> kErrorShift), 0, kMax),
-                               std::clamp(c.red + ((here[2] + carried[2]) >> kErrorShift), 0, kMax)};
+                               std::clamp(c.blue + ((here[2] + carried[2]) >> kErrorShift), 0, kMax)};
     here[0] = here[1] = here[2] = 0;
 
     // The search writes the chosen colour back (in the 14-bit form for the wide kernel).
-    int16_t blue = int16_t(wanted[0]), green = int16_t(wanted[1]), red = int16_t(wanted[2]);
+    int16_t red = int16_t(wanted[0]), green = int16_t(wanted[1]), blue = int16_t(wanted[2]);
     if constexpr (Reader::kWide) {
         row.indices[x] = uint8_t(engine.FindNearestColorWide(red, green, blue));
     } else if (const SearchPaletteEntry* e = search.Colour(red, green, blue)) {
@@ -188,17 +248,16 @@ template <class Reader>
     } else {
         row.indices[x] = 0;
     }
-    const int32_t chosen[3] = {blue, green, red};
+    const int32_t chosen[3] = {red, green, blue};
 
-    const bool hasLeft = x >= 1, hasRight = x < width - 1, hasBelow = row.hasBelow;
-    int32_t* below = row.next + ptrdiff_t(x) * 3;
+    int32_t* below = row.next + ptrdiff_t(x) * kSumWords;
     if (hasBelow && hasLeft && hasRight) {   // all four neighbours: eighths
         for (int k = 0; k < 3; ++k) {
             const int32_t share = ((wanted[k] - chosen[k]) * (1 << kErrorShift)) >> 3;
             carried[k] = kRight * share;
-            below[k - 3] += kBelowLeft * share;
+            below[k - kSumWords] += kBelowLeft * share;
             below[k] += kBelow * share;
-            below[k + 3] += kBelowRight * share;
+            below[k + kSumWords] += kBelowRight * share;
         }
         return;
     }
@@ -211,9 +270,9 @@ template <class Reader>
         const int32_t share = total == 8 ? error >> 3 : error / total;
         carried[k] = hasRight ? kRight * share : 0;
         if (hasBelow) {
-            if (hasLeft) below[k - 3] += kBelowLeft * share;
+            if (hasLeft) below[k - kSumWords] += kBelowLeft * share;
             below[k] += kBelow * share;
-            if (hasRight) below[k + 3] += kBelowRight * share;
+            if (hasRight) below[k + kSumWords] += kBelowRight * share;
         }
     }
 }
@@ -226,19 +285,19 @@ template <class Reader>
 constexpr int kDiffusionRows = 4;   // even, so that each group starts on sums[0]
 
 // Error diffusion of the whole picture, rows from the top, pixels from the left, as DiffusePixel
-// says. Two rows of sums (blue, green, red in 128ths of a level) hold the error of the current and
-// of the next row. 0 with -1 when they cannot be allocated.
+// says. Two rows of sums (red, green, blue and a spare word, in 128ths of a level) hold the error
+// of the current and of the next row. 0 with -1 when they cannot be allocated.
 template <class Reader>
 int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& out)
 {
     const int32_t width = src.width;
 
-    // Both rows in one block: 2 x width x 3 sums, counted in 64 bits.
-    const uint64_t sums = uint64_t(width) * 6;
+    // Both rows in one block: 2 x width x kSumWords sums, counted in 64 bits.
+    const uint64_t sums = uint64_t(width) * 2 * kSumWords;
     if (sums > SIZE_MAX / sizeof(int32_t)) return frame::Fail<int>(Err::OutOfMemory);
     const auto errors = NewArray<int32_t>(size_t(sums));
     if (!errors) return frame::Fail<int>(Err::OutOfMemory);
-    int32_t* const rowSums[2] = {errors.get(), errors.get() + ptrdiff_t(width) * 3};
+    int32_t* const rowSums[2] = {errors.get(), errors.get() + ptrdiff_t(width) * kSumWords};
 
     const Reader reader(src);
     const NearestSearch search(engine);
@@ -247,7 +306,7 @@ int DiffusedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
         DiffusionRow row[kDiffusionRows];
         for (int j = 0; j < rows; ++j)
             row[j] = DiffusionRow{RowPtr(src, top + j), RowPtr(out, top + j), rowSums[j & 1], rowSums[(j + 1) & 1],
-                                  top + j < src.height - 1, {0, 0, 0}};
+                                  top + j < src.height - 1, {0, 0, 0, 0}};
         const int32_t lag = 2 * (rows - 1);   // the last row's delay
         for (int32_t t = 0; t < width + lag; ++t) {
             if (rows == kDiffusionRows && t >= lag && t < width) {   // every row has pixel t - 2 j
