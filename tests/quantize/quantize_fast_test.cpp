@@ -268,10 +268,11 @@ namespace {
 
 // ---- error diffusion, rows overlapped -----------------------------------------------------------
 
-// The diffusion of a 24-bit picture row after row, as its steps read: wanted = source + (sum >> 7)
-// clamped, the chosen colour's error times 128 shared over the right neighbour (3) and the three
-// below (1, 3, 1) that exist, e >> 3 for a total of 8, else e / total. The search is the engine's.
-std::vector<uint8_t> DiffuseRowByRow(const wx::CQuantizer& engine, TestDib& src, int width, int height)
+// The diffusion of a 24- or 32-bit picture (`step` bytes a pixel, blue first) row after row, as its
+// steps read: wanted = source + (sum >> 7) clamped, the chosen colour's error times 128 shared over
+// the right neighbour (3) and the three below (1, 3, 1) that exist, e >> 3 for a total of 8, else
+// e / total. The search is the engine's.
+std::vector<uint8_t> DiffuseRowByRow(const wx::CQuantizer& engine, TestDib& src, int step, int width, int height)
 {
     static constexpr int kWeights[4] = {3, 1, 3, 1};   // right, below left, below, below right
     std::vector<int32_t> sums(size_t(width) * size_t(height + 1) * 3, 0);
@@ -280,7 +281,7 @@ std::vector<uint8_t> DiffuseRowByRow(const wx::CQuantizer& engine, TestDib& src,
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             int32_t wanted[3];
-            for (int k = 0; k < 3; ++k) wanted[k] = std::clamp(src.row(y)[3 * x + k] + (sum(x, y, k) >> 7), 0, 255);
+            for (int k = 0; k < 3; ++k) wanted[k] = std::clamp(src.row(y)[step * x + k] + (sum(x, y, k) >> 7), 0, 255);
             int16_t b = int16_t(wanted[0]), g = int16_t(wanted[1]), r = int16_t(wanted[2]);
             indices.push_back(uint8_t(engine.FindNearestColor(r, g, b)));
             const int32_t chosen[3] = {b, g, r};
@@ -300,29 +301,32 @@ std::vector<uint8_t> DiffuseRowByRow(const wx::CQuantizer& engine, TestDib& src,
     return indices;
 }
 
-// Widths below and above the rows' lag, heights around the groups of four rows.
+// Widths below and above the rows' lag, heights around the groups of four rows, from pixels of
+// three bytes and of four (whose fourth byte is not read).
 TEST_F(WendaxTest, DiffusionGivesTheRowByRowIndicesAtEverySize)
 {
     auto engine = std::make_unique<wx::CQuantizer>();
     ASSERT_EQ(engine->InitBuiltinPalette(), 1);
     uint32_t seed = 99;
-    for (int width : {1, 2, 3, 4, 5, 8, 13, 40})
-        for (int height : {1, 2, 3, 4, 5, 7, 8, 9, 12}) {
-            TestDib src(24, width, height);
-            for (int y = 0; y < height; ++y)
-                for (int k = 0; k < 3 * width; ++k) {
-                    seed = seed * 1664525u + 1013904223u;
-                    src.row(y)[k] = uint8_t(seed >> 24);
-                }
-            ResultDib result(engine->Quantize(src.header(), src.bits(), 32, nullptr));
-            ASSERT_TRUE(result) << width << " x " << height;
-            const std::vector<uint8_t> expected = DiffuseRowByRow(*engine, src, width, height);
-            for (int y = 0; y < height; ++y)
-                ASSERT_EQ(result.RowBytes(y, size_t(width)),
-                          std::vector<uint8_t>(expected.begin() + ptrdiff_t(y) * width,
-                                               expected.begin() + ptrdiff_t(y + 1) * width))
-                    << width << " x " << height << ", row " << y;
-        }
+    for (int bits : {24, 32})
+        for (int width : {1, 2, 3, 4, 5, 8, 13, 40})
+            for (int height : {1, 2, 3, 4, 5, 7, 8, 9, 12}) {
+                const int step = bits / 8;
+                TestDib src(bits, width, height);
+                for (int y = 0; y < height; ++y)
+                    for (int k = 0; k < step * width; ++k) {
+                        seed = seed * 1664525u + 1013904223u;
+                        src.row(y)[k] = uint8_t(seed >> 24);
+                    }
+                ResultDib result(engine->Quantize(src.header(), src.bits(), 32, nullptr));
+                ASSERT_TRUE(result) << bits << " bits, " << width << " x " << height;
+                const std::vector<uint8_t> expected = DiffuseRowByRow(*engine, src, step, width, height);
+                for (int y = 0; y < height; ++y)
+                    ASSERT_EQ(result.RowBytes(y, size_t(width)),
+                              std::vector<uint8_t>(expected.begin() + ptrdiff_t(y) * width,
+                                                   expected.begin() + ptrdiff_t(y + 1) * width))
+                        << bits << " bits, " << width << " x " << height << ", row " << y;
+            }
 }
 
 }  // namespace
