@@ -1,5 +1,5 @@
 // quantize_kernels.h: the four quantize methods, each one pass over the picture written once as a
-// template over a source reader. Private to src/output/.
+// template over a source reader. Private to src/quantize/.
 //
 // A reader (RgbReader, over the shared readers of dib/pixel_formats.h) gives the colour of pixel x
 // of a row. Every kernel visits the picture's rows from the top down and each row from left to
