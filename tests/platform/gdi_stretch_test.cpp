@@ -619,4 +619,107 @@ TEST_F(StretchTest, SetDIBitsToDeviceDrawsAtTheLogicalPointAndConverts)
     EXPECT_EQ(SetDIBitsToDevice(dest.dc(), 1, 1, 2, 1, 0, 0, 0, 1, nullptr, Info(src), DIB_RGB_COLORS), 0);
 }
 
+// ---- 8-bit sources at equal widths ---------------------------------------------------------------
+//
+// A 256 x 3 source whose row t holds index (x + 85t) & 255 at column x, so every row shows every
+// index; entry i is blue i, green 255 - i, red 7i & 255.
+
+uint8_t IndexAt(int x, int t) { return uint8_t((x + 85 * t) & 255); }
+
+TestDib EveryIndexSource()
+{
+    TestDib src(8, 256, 3);
+    for (int i = 0; i < 256; ++i) src.SetColour(i, uint8_t(i), uint8_t(255 - i), uint8_t((7 * i) & 255));
+    for (int t = 0; t < 3; ++t)
+        for (int x = 0; x < 256; ++x) src.row(t)[x] = IndexAt(x, t);
+    return src;
+}
+
+// Destinations of 8 (a table of 16 greys, or the source's own), 16, 24 and 32 bits.
+DibHeader IndexSendDestination(int kind, int width, int height, const TestDib& src)
+{
+    if (kind == 0) {
+        DibHeader h = MakeHeader(8, width, height, 16);
+        for (int k = 0; k < 16; ++k) h.colours[k] = RGBQUAD{uint8_t(17 * k), uint8_t(17 * k), uint8_t(17 * k), 0};
+        return h;
+    }
+    if (kind == 1) {
+        DibHeader h = MakeHeader(8, width, height, 256);
+        std::memcpy(h.colours, const_cast<TestDib&>(src).colourTable(), sizeof(RGBQUAD) * 256);
+        return h;
+    }
+    return MakeHeader(kind == 2 ? 16 : kind == 3 ? 24 : 32, width, height);
+}
+
+TEST_F(StretchTest, EightBitSourceAtItsOwnSizeWritesEachEntrysColour)
+{
+    TestDib src = EveryIndexSource();
+    for (int kind = 2; kind <= 4; ++kind) {
+        DibSection dest(IndexSendDestination(kind, 256, 3, src));
+        ASSERT_TRUE(dest.ok());
+        dest.Fill(0x5A);
+        EXPECT_EQ(StretchDIBits(dest.dc(), 0, 0, 256, 3, 0, 0, 256, 3, src.bits(), Info(src), DIB_RGB_COLORS, SRCCOPY), 3);
+        for (int t = 0; t < 3; ++t) {
+            for (int x = 0; x < 256; ++x) {
+                const uint32_t i = IndexAt(x, t), blue = i, green = 255 - i, red = (7 * i) & 255;
+                const uint8_t* p = dest.Row(t);
+                uint32_t have = 0, want = blue | (green << 8) | (red << 16);   // the fourth byte 0
+                if (kind == 2) {
+                    have = uint32_t(p[2 * x]) | (uint32_t(p[2 * x + 1]) << 8);
+                    want = ((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3);
+                } else {
+                    have = kind == 3 ? dest.Pixel24(x, t) : dest.Pixel32(x, t);
+                }
+                ASSERT_EQ(Hex(have), Hex(want)) << "index " << i << " at (" << x << ", " << t << "), kind " << kind;
+            }
+        }
+    }
+}
+
+struct IndexSendCase {
+    int surfaceWidth, surfaceHeight;
+    int x, y, width, height, srcX, srcY, srcHeight;   // the source is as wide as the destination
+    const char* what;
+};
+
+// Equal widths from 8-bit indices take their own row path; both sides flipped, the same pixels
+// go through the general sampling. Every byte of the two surfaces must agree.
+TEST_F(StretchTest, EightBitSourceAtEqualWidthsMatchesTheGeneralSampling)
+{
+    const IndexSendCase cases[] = {
+        {256, 3, 0, 0, 256, 3, 0, 0, 3, "every index at its own place"},
+        {256, 2, 0, 0, 256, 2, 0, 0, 3, "three rows reduced to two: a group's values ANDed"},
+        {256, 7, 0, 0, 256, 7, 0, 0, 3, "three rows enlarged to seven"},
+        {256, 3, 0, 2, 256, -3, 0, 0, 3, "rows upside down"},
+        {120, 4, 10, 1, 100, 3, 40, 1, 2, "two rows of a sub-rectangle onto three at an offset"},
+        {100, 3, -5, 0, 256, 3, 0, 0, 3, "cut by the surface on both sides"},
+        {256, 3, 0, 0, 20, 3, -4, 0, 3, "source columns before the bitmap are skipped"},
+        {256, 3, 0, 0, 20, 3, 250, 0, 3, "source columns past the bitmap are skipped"},
+        {1, 1, 0, 0, 1, 1, 255, 2, 1, "one pixel"},
+    };
+    TestDib src = EveryIndexSource();
+    for (const IndexSendCase& c : cases) {
+        for (int kind = 0; kind <= 4; ++kind) {
+            const DibHeader header = IndexSendDestination(kind, c.surfaceWidth, c.surfaceHeight, src);
+            DibSection rows(header), general(header);
+            ASSERT_TRUE(rows.ok() && general.ok());
+            rows.Fill(0x5A);
+            general.Fill(0x5A);
+            EXPECT_EQ(StretchDIBits(rows.dc(), c.x, c.y, c.width, c.height, c.srcX, c.srcY, c.width, c.srcHeight,
+                                    src.bits(), Info(src), DIB_RGB_COLORS, SRCCOPY),
+                      3)
+                << c.what;
+            EXPECT_EQ(StretchDIBits(general.dc(), c.x + c.width - 1, c.y, -c.width, c.height, c.srcX + c.width - 1,
+                                    c.srcY, -c.width, c.srcHeight, src.bits(), Info(src), DIB_RGB_COLORS, SRCCOPY),
+                      3)
+                << c.what;
+            GdiFlush();
+            const size_t bytes = size_t(rows.stride()) * size_t(c.surfaceHeight);
+            EXPECT_EQ(std::vector<uint8_t>(rows.bits(), rows.bits() + bytes),
+                      std::vector<uint8_t>(general.bits(), general.bits() + bytes))
+                << c.what << ", destination kind " << kind;
+        }
+    }
+}
+
 }  // namespace

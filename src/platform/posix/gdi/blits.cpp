@@ -111,6 +111,57 @@ private:
     std::unique_ptr<Span[]> spans_;
 };
 
+// Native values of `count` 8-bit indices through `lookup` into a destination row of kBytes a
+// pixel: written, or ANDed into what the row holds (a further source row of a reduced group).
+template <int kBytes, bool kAnd> void PutIndices(uint8_t* out, const uint8_t* in, size_t count, const uint32_t* lookup)
+{
+    size_t i = 0;
+    if constexpr (kBytes == 3 && !kAnd) {
+        // Four bytes a store: the fourth is the next pixel's first, written over by its own store.
+        for (; i + 1 < count; ++i) std::memcpy(out + 3 * i, &lookup[in[i]], 4);
+    }
+    for (; i < count; ++i) {
+        const uint32_t value = lookup[in[i]];
+        for (int b = 0; b < kBytes; ++b) {
+            uint8_t& byte = out[kBytes * i + size_t(b)];
+            byte = kAnd ? uint8_t(byte & (value >> (8 * b))) : uint8_t(value >> (8 * b));
+        }
+    }
+}
+void PutIndicesTo8(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<1, false>(o, i, n, l); }
+void PutIndicesTo16(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<2, false>(o, i, n, l); }
+void PutIndicesTo24(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<3, false>(o, i, n, l); }
+void PutIndicesTo32(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<4, false>(o, i, n, l); }
+void AndIndicesTo8(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<1, true>(o, i, n, l); }
+void AndIndicesTo16(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<2, true>(o, i, n, l); }
+void AndIndicesTo24(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<3, true>(o, i, n, l); }
+void AndIndicesTo32(uint8_t* o, const uint8_t* i, size_t n, const uint32_t* l) { PutIndices<4, true>(o, i, n, l); }
+
+using IndicesRow = void (*)(uint8_t*, const uint8_t*, size_t, const uint32_t*);
+struct IndicesRows {
+    int bitCount;
+    IndicesRow put, putAnd;
+};
+
+// The row writers of an 8-bit source onto a destination of `bitCount`, or null (sub-byte pixels).
+const IndicesRows* IndicesRowsFor(int bitCount)
+{
+    static constexpr IndicesRows kRows[] = {{8, PutIndicesTo8, AndIndicesTo8}, {16, PutIndicesTo16, AndIndicesTo16},
+                                            {24, PutIndicesTo24, AndIndicesTo24}, {32, PutIndicesTo32, AndIndicesTo32}};
+    for (const IndicesRows& entry : kRows)
+        if (entry.bitCount == bitCount) return &entry;
+    return nullptr;
+}
+
+// The visible destination columns p0..p1 - 1 between the first and the last that have a source.
+void SourcedColumns(const AxisMap& columns, int64_t* p0, int64_t* p1)
+{
+    *p0 = columns.begin();
+    *p1 = columns.end();
+    while (*p0 < *p1 && columns.first(*p0) > columns.last(*p0)) ++*p0;
+    while (*p1 > *p0 && columns.first(*p1 - 1) > columns.last(*p1 - 1)) --*p1;
+}
+
 // Draws the source onto the destination along the two axes; false when a table cannot be made.
 bool Transfer(Surface& destination, const SourcePixels& source, const Axis& ax, const Axis& ay)
 {
@@ -121,14 +172,30 @@ bool Transfer(Surface& destination, const SourcePixels& source, const Axis& ax, 
                           !ax.srcFlip && !ay.destFlip && !ay.srcFlip;
     if (oneToOne && convert.CopiesBytes()) {
         // Equal extents and formats: each row's pixels inside the bitmap are one run of bytes.
-        int64_t p0 = columns.begin(), p1 = columns.end();
-        while (p0 < p1 && columns.first(p0) > columns.last(p0)) ++p0;
-        while (p1 > p0 && columns.first(p1 - 1) > columns.last(p1 - 1)) --p1;
+        int64_t p0, p1;
+        SourcedColumns(columns, &p0, &p1);
         const size_t pixelBytes = size_t(destination.bitCount) / 8;
         for (int64_t q = rows.begin(); q < rows.end() && p0 < p1; ++q) {
             if (rows.first(q) > rows.last(q)) continue;
             std::memcpy(destination.Row(int(q)) + size_t(p0) * pixelBytes,
                         source.Row(rows.first(q)) + size_t(columns.first(p0)) * pixelBytes, size_t(p1 - p0) * pixelBytes);
+        }
+        return true;
+    }
+    const IndicesRows* indices = source.bitCount == 8 ? IndicesRowsFor(destination.bitCount) : nullptr;
+    if (indices && ax.destCount == ax.srcCount && !ax.destFlip && !ax.srcFlip) {
+        // 8-bit indices at equal widths: each row's pixels inside the bitmap are one run of
+        // entries of the converter's lookup, the source rows of a reduced group ANDed in turn.
+        int64_t p0, p1;
+        SourcedColumns(columns, &p0, &p1);
+        const size_t pixelBytes = size_t(destination.bitCount) / 8, count = size_t(p1 - p0);
+        const uint32_t* lookup = convert.IndexLookup();
+        for (int64_t q = rows.begin(); q < rows.end() && p0 < p1; ++q) {
+            uint8_t* out = destination.Row(int(q)) + size_t(p0) * pixelBytes;
+            for (int y = rows.first(q); y <= rows.last(q); ++y) {
+                const uint8_t* in = source.Row(y) + columns.first(p0);
+                (y == rows.first(q) ? indices->put : indices->putAnd)(out, in, count, lookup);
+            }
         }
         return true;
     }

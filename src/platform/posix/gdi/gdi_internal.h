@@ -129,6 +129,8 @@ public:
     uint32_t operator()(uint32_t value);
     // True when every value passes unchanged between equal bit counts above 8, byte for byte.
     bool CopiesBytes() const { return mode_ == Mode::Copy; }
+    // The native value of each of the 256 indices of a source of 8 bits or fewer, or null.
+    const uint32_t* IndexLookup() const { return mode_ == Mode::Lookup ? lookup_ : nullptr; }
 
 private:
     uint32_t FromColour(Rgb c);
