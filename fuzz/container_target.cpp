@@ -58,6 +58,71 @@ const std::vector<Row> kRows = {
          DeleteImageContainer(container);
          return result;
      }},
+    // Operations that make a new container from one: its size and tiles held small, so that an input
+    // cannot ask for a swap file of gigabytes.
+    {"Clone", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         const HIMAGECONTAINER made = Clone(container, progress);
+         const Result result = a.Done(made != nullptr);
+         DeleteImageContainer(made);
+         return result;
+     }},
+    {"ResizeImage", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const SIZE size{a.Between(-2, 80), a.Between(-2, 80)}, tile{a.Between(-1, 40), a.Between(-1, 40)};
+         const int method = a.Int(), buffers = a.Int();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         const HIMAGECONTAINER made = ResizeImage(container, &size, method, &tile, buffers, progress);
+         const Result result = a.Done(made != nullptr);
+         DeleteImageContainer(made);
+         return result;
+     }, false, true},   // a size below 1 is refused with the code 0, as wendax.h says
+    {"RotateImage", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const int angle = a.Int(), method = a.Between(-1, 3);
+         const SIZE tile{a.Between(-1, 40), a.Between(-1, 40)};
+         const int buffers = a.Int();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         const HIMAGECONTAINER made = RotateImage(container, angle, method, &tile, buffers, progress);
+         const Result result = a.Done(made != nullptr);
+         DeleteImageContainer(made);
+         return result;
+     }},
+    {"CreateAlphaPlane", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const SIZE tile{a.Between(-1, 40), a.Between(-1, 40)};
+         const int buffers = a.Int();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         const HIMAGECONTAINER made = CreateAlphaPlane(container, &tile, buffers, progress);
+         const Result result = a.Done(made != nullptr);
+         DeleteImageContainer(made);
+         return result;
+     }},
+    {"SetAlphaChannel", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const HIMAGECONTAINER grey = a.Container();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         return a.Done(SetAlphaChannel(container, grey, progress) != FALSE);
+     }},
+    {"Mirroring", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const int direction = a.Int();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         return a.Done(Mirroring(container, direction, progress) != FALSE);
+     }},
+    {"GetDibHandle", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         return a.TakeDib(GetDibHandle(container, progress));
+     }},
     {"DeleteImageContainer", false, [](Args& a) {
          const HIMAGECONTAINER container = a.Container();
          a.Go();

@@ -21,6 +21,17 @@ const void* PixelsOf(const void* dib)
 
 Result Took(Args& a, BOOL result) { return a.Done(result != FALSE); }
 
+// The row of a conversion that takes the DIB and the rectangle, decoded in that order.
+using DibRectCall = HGLOBAL(WXAPI*)(const void* dib, const RECT* rect);
+template <DibRectCall kCall>
+Result CallDibRect(Args& a)
+{
+    const void* dib = a.Dib();
+    const RECT* rect = a.Rect();
+    a.Go();
+    return a.TakeDib(kCall(dib, rect));
+}
+
 const std::vector<Row> kRows = {
     {"CreateDib", true, [](Args& a) {
          const void* dib = a.Dib();
@@ -64,30 +75,10 @@ const std::vector<Row> kRows = {
          a.Go();
          return Took(a, GetPointColor(dib, x, y, &c[0], &c[1], &c[2], &c[3]));
      }},
-    {"ConvertToRGB8", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const RECT* rect = a.Rect();
-         a.Go();
-         return a.TakeDib(ConvertToRGB8(dib, rect));
-     }},
-    {"ConvertToRGB16", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const RECT* rect = a.Rect();
-         a.Go();
-         return a.TakeDib(ConvertToRGB16(dib, rect));
-     }},
-    {"UpSamplingToRGB16", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const RECT* rect = a.Rect();
-         a.Go();
-         return a.TakeDib(UpSamplingToRGB16(dib, rect));
-     }},
-    {"DownSamplingToRGB8", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const RECT* rect = a.Rect();
-         a.Go();
-         return a.TakeDib(DownSamplingToRGB8(dib, rect));
-     }},
+    {"ConvertToRGB8", true, CallDibRect<ConvertToRGB8>},
+    {"ConvertToRGB16", true, CallDibRect<ConvertToRGB16>},
+    {"UpSamplingToRGB16", true, CallDibRect<UpSamplingToRGB16>},
+    {"DownSamplingToRGB8", true, CallDibRect<DownSamplingToRGB8>},
     {"StretchDib", true, [](Args& a) {
          const void* dib = a.Dib();
          const SIZE* size = a.Size();

@@ -54,22 +54,59 @@ const double* Gammas(Args& a, int count)
     return gammas;
 }
 
+// The row of an effect that takes the DIB, one int (a radius, cell or level), the rectangle and the
+// callback, decoded in that order.
+using IntEffect = HGLOBAL(WXAPI*)(const void* dib, int value, const RECT* rect, ProgressCallback progress);
+template <IntEffect kEffect>
+Result CallIntEffect(Args& a)
+{
+    const void* dib = a.Dib();
+    const int value = a.Int();
+    const RECT* rect = a.Rect();
+    const ProgressCallback progress = a.Progress();
+    a.Go();
+    return a.TakeDib(kEffect(dib, value, rect, progress));
+}
+
 const std::vector<Row> kRows = {
-    {"MosaicFilter", true, [](Args& a) {
+    {"MosaicFilter", true, CallIntEffect<MosaicFilter>},
+    {"Diffusion", true, CallIntEffect<Diffusion>},
+    {"BlurFilter", true, CallIntEffect<BlurFilter>},
+    {"BlurGrayscale", true, CallIntEffect<BlurGrayscale>},
+    {"SquareBlurFilter", true, CallIntEffect<SquareBlurFilter>},
+    {"HighPassFilter", true, CallIntEffect<HighPassFilter>},
+    {"CCHighPassFilter", true, CallIntEffect<CCHighPassFilter>},
+    {"SoftEdgeFilter", true, [](Args& a) {
          const void* dib = a.Dib();
-         const int cell = a.Int();
+         const int radius = a.Int(), kind = a.Int();
          const RECT* rect = a.Rect();
          const ProgressCallback progress = a.Progress();
          a.Go();
-         return a.TakeDib(MosaicFilter(dib, cell, rect, progress));
+         return a.TakeDib(SoftEdgeFilter(dib, radius, kind, rect, progress));
      }},
-    {"Diffusion", true, [](Args& a) {
+    {"UnsharpMask", true, [](Args& a) {
          const void* dib = a.Dib();
-         const int level = a.Int();
+         const int radius = a.Int(), amount = a.Int(), threshold = a.Int(), kind = a.Int();
          const RECT* rect = a.Rect();
          const ProgressCallback progress = a.Progress();
          a.Go();
-         return a.TakeDib(Diffusion(dib, level, rect, progress));
+         return a.TakeDib(UnsharpMask(dib, radius, amount, threshold, kind, rect, progress));
+     }},
+    {"QualifiedBlur", true, [](Args& a) {
+         const void* dib = a.Dib();
+         const int radius = a.Int(), threshold = a.Int();
+         const RECT* rect = a.Rect();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         return a.TakeDib(QualifiedBlur(dib, radius, threshold, rect, progress));
+     }},
+    {"QualifiedBlur2", true, [](Args& a) {
+         const void* dib = a.Dib();
+         const int radius = a.Int(), threshold = a.Int(), edge = a.Int();
+         const RECT* rect = a.Rect();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         return a.TakeDib(QualifiedBlur2(dib, radius, threshold, edge, rect, progress));
      }},
     {"ControlBrightnessContrastLevel", true, [](Args& a) {
          const void* dib = a.Dib();
