@@ -72,16 +72,9 @@ struct Inputs {
     TestDib grey = GreyDib();
     TestDib mixed = MixedAlphaDib();
     TestDib maskImage = GreyDib();
+    // Made once and kept for the process's life, as the table that holds these inputs is.
     HQENGINE builtinEngine = CreateQuantizeEngine(nullptr);
     HQENGINE greyEngine = CreateGrayscaleQEngine();
-    Inputs() = default;
-    Inputs(const Inputs&) = delete;
-    Inputs& operator=(const Inputs&) = delete;
-    ~Inputs()
-    {
-        DeleteQuantizeEngine(builtinEngine);
-        DeleteQuantizeEngine(greyEngine);
-    }
     const TestDib& Dib(int bitCount) const
     {
         for (size_t i = 0; i < std::size(kBitCounts); ++i)
