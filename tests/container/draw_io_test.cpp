@@ -244,6 +244,22 @@ TEST_F(ImportExportTest, GreyPalettesAndRefusedFormats)
     EXPECT_EQ(SwapFilesLeft(), 1);
 }
 
+// A header whose biSize is below 40 describes no pixel array: -4, as wherever a packed DIB is read,
+// before any container is made; a grey table behind 40 bytes does not make such an 8-bit DIB grey.
+TEST_F(ImportExportTest, ShortHeaderIsRefused)
+{
+    for (int bits : {24, 32, 8}) {
+        TestDib dib(bits, 5, 3);
+        if (bits == 8)
+            for (int i = 0; i < 256; ++i) dib.SetColour(i, uint8_t(i), uint8_t(i), uint8_t(i));
+        dib.header()->biSize = 12;
+        SetStaleCode();
+        EXPECT_EQ(DIBToImageContainer(dib.dib(), 0), nullptr) << bits;
+        EXPECT_EQ(GetWXErrorCode(), -4) << bits;
+    }
+    EXPECT_EQ(SwapFilesLeft(), 0);
+}
+
 // A DIB file: its 40-byte header, then the rows (bottom row first, padded to 4 bytes).
 std::string WriteDibFile(const std::string& dir, int bitCount, int width, int height, int rowsWritten,
                          std::vector<uint8_t>* rowsTopDown)
