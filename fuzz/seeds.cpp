@@ -157,6 +157,7 @@ const std::vector<Seed>& AllSeeds()
         {"container", "import-grey-tiled", "DIBToImageContainer", Cat({Dib(kGrey8, 4, 0x5A), Raw(20)})},
         {"container", "import-grey-v5", "DIBToImageContainer", Cat({Dib({124, 9, 5, 8}, 4, 0x5A), Raw(0)})},
         {"container", "import-short-header", "DIBToImageContainer", Cat({Dib(kShort), Raw(0)})},
+        {"container", "import-table-past-32-bits", "DIBToImageContainer", Cat({Dib({40, 13, 7, 24, 0, 0, 0xFFFF0600}), Raw(0)})},
         {"container", "file-32", "ConvertToImageContainer", Cat({File(k32), Raw(0)})},
         {"container", "file-ends-early", "ConvertToImageContainer", Cat({File({40, 5, 300, 24}, 3), Raw(1000)})},
         {"container", "dib-data-64", "GetDibData", Cat({Container(7, 5, 3, 2, 1, 7), GoOn()})},

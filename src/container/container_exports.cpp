@@ -4,7 +4,6 @@
 
 #include "container/container_ops.h"
 #include "container/image_container.h"
-#include "dib/dib_info.h"
 #include "frame/alloc.h"
 #include "frame/last_error.h"
 #include "frame/probe.h"
@@ -149,9 +148,7 @@ WX_PUBLIC void WXAPI DeleteTile(void* pixels)
 WX_PUBLIC HIMAGECONTAINER WXAPI DIBToImageContainer(const void* dib, DWORD bufferBytes)
 {
     frame::ResetCode();
-    // A biSize below 40 describes no pixel array: refused as wherever a packed DIB is read.
-    if (frame::IsBadHandle(dib) || LoadBiSize(dib) < sizeof(BITMAPINFOHEADER))
-        return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
+    if (frame::IsBadHandle(dib)) return frame::Fail<HIMAGECONTAINER>(Err::BadArgument);
     return ToHandle(DibToImageContainer(dib, bufferBytes));
 }
 

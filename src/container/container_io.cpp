@@ -67,9 +67,14 @@ CImageContainer* DibToImageContainer(const void* dib, DWORD bufferBytes)
 {
     const auto* info = static_cast<const BITMAPINFOHEADER*>(dib);
     const BITMAPINFOHEADER header = LoadHeader(dib);
+    // A biSize below 40 describes no pixel array: refused as wherever a packed DIB is read.
+    if (header.biSize < kHeaderBytes) return frame::Fail<CImageContainer*>(Err::BadArgument);
     const bool grey = IsGrayPalette(info);
     if ((!grey && header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != 0)
         return frame::Fail<CImageContainer*>(Err::UnsupportedFormat);
+    // A table and pixels ending past the model's 32 bits lie in no block a caller can pass: refused
+    // before a byte behind the header is read (a width below 1 is Init's to refuse).
+    if (header.biWidth > 0 && !DibExtentFits(header)) return frame::Fail<CImageContainer*>(Err::TooLarge);
     const int32_t mode = grey ? kModeGray8 : header.biBitCount == 32 ? kModeBgra8 : kModeBgr8;
     const int32_t bpp = BytesPerPixelOfMode(mode);
     const SIZE image{header.biWidth, header.biHeight};

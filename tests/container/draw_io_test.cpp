@@ -244,18 +244,28 @@ TEST_F(ImportExportTest, GreyPalettesAndRefusedFormats)
     EXPECT_EQ(SwapFilesLeft(), 1);
 }
 
-// A header whose biSize is below 40 describes no pixel array: -4, as wherever a packed DIB is read,
-// before any container is made; a grey table behind 40 bytes does not make such an 8-bit DIB grey.
-TEST_F(ImportExportTest, ShortHeaderIsRefused)
+// Headers the DIB model cannot hold are refused before a byte behind them is read: a biSize below
+// 40 describes no pixel array (-4, as wherever a packed DIB is read; a grey table behind 40 bytes
+// does not make such an 8-bit DIB grey), and a colour table that carries the 5 x 3 pixels (48 bytes
+// at 24 bits) past 2^32 - 1 lies in no block a caller can pass (-15):
+// 40 + 4 x 0x3FFFFFF0 + 48 = 2^32 + 24, while the table alone would fit.
+TEST_F(ImportExportTest, HeadersOutsideTheModelAreRefused)
 {
-    for (int bits : {24, 32, 8}) {
-        TestDib dib(bits, 5, 3);
-        if (bits == 8)
+    struct Case {
+        int bits;
+        uint32_t biSize, clrUsed;
+        int code;
+    };
+    for (const Case c : {Case{24, 12, 0, -4}, Case{32, 0, 0, -4}, Case{8, 12, 0, -4}, Case{24, 40, 0x3FFFFFF0, -15},
+                         Case{32, 40, 0x40000000, -15}, Case{24, 40, 0xFFFFFFFF, -15}}) {
+        TestDib dib(c.bits, 5, 3);
+        if (c.bits == 8)
             for (int i = 0; i < 256; ++i) dib.SetColour(i, uint8_t(i), uint8_t(i), uint8_t(i));
-        dib.header()->biSize = 12;
+        dib.header()->biSize = c.biSize;
+        dib.header()->biClrUsed = c.clrUsed;
         SetStaleCode();
-        EXPECT_EQ(DIBToImageContainer(dib.dib(), 0), nullptr) << bits;
-        EXPECT_EQ(GetWXErrorCode(), -4) << bits;
+        EXPECT_EQ(DIBToImageContainer(dib.dib(), 0), nullptr) << c.bits << " " << c.biSize << " " << c.clrUsed;
+        EXPECT_EQ(GetWXErrorCode(), c.code) << c.bits << " " << c.biSize << " " << c.clrUsed;
     }
     EXPECT_EQ(SwapFilesLeft(), 0);
 }
