@@ -164,6 +164,7 @@ const std::vector<Seed>& AllSeeds()
         {"container", "picture-enlarged", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 0), Size(57, 3), GoOn()})},
         {"container", "picture-reduced", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 2), Size(5, 4), GoOn()})},
         {"container", "picture-huge", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 0), Size(0x7FFFFFFF, 2), B(0)})},
+        {"container", "picture-bytes-past-64-bits", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 0), Size(0x7FFFFFFF, 0x7FFFFFFE), B(0)})},
         {"container", "output-part", "GetOutputImage", Cat({Container(23, 17, 8, 5, 2, 0), Rect(-5, -5, 100, 60), Rect(10, 10, 49, 39), I(2), I(6), I(8), I(2), GoOn()})},
         {"container", "output-huge-extent", "GetOutputImage", Cat({Container(23, 17, 8, 5, 2, 6), Rect(0, 0, 0x7FFFFFFE, 0x7FFFFFFE), Rect(0x40000000, 1000, 0x40000010, 1010), I(1), I(0), I(0), I(0), B(0)})},
         {"container", "draw-memory-dc", "Draw", Cat({Container(23, 17, 8, 5, 2, 2), B(3), I(29), I(19), B(4), Rect(2, 2, 40, 30), Rect(0, 0, 25, 15), I(2), B(2), B(1), B(0), Raw(3)})},

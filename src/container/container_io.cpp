@@ -180,8 +180,10 @@ BITMAPINFOHEADER* CImageContainer::GetPicture(const SIZE* size, ProgressCallback
 {
     const BITMAPINFOHEADER header = ExportHeader(size->cx, size->cy, colorMode);
     const int64_t stride = RowStride(header.biBitCount, size->cx);
-    // A picture whose bytes do not fit a signed 32-bit value is refused as an argument.
-    if (kHeaderBytes + stride * int64_t(size->cy) > INT32_MAX) return frame::Fail<BITMAPINFOHEADER*>(Err::BadArgument);
+    // A picture whose bytes do not fit a signed 32-bit value is refused as an argument. The stride
+    // (< 2^37) is bounded first, so that stride x height (< 2^31) stays inside 64 bits.
+    if (stride > INT32_MAX || kHeaderBytes + stride * int64_t(size->cy) > INT32_MAX)
+        return frame::Fail<BITMAPINFOHEADER*>(Err::BadArgument);
     auto block = NewArray<uint8_t>(kHeaderBytes + size_t(stride) * size_t(size->cy));
     if (!block) return frame::Fail<BITMAPINFOHEADER*>(Err::OutOfMemory);
     std::memcpy(block.get(), &header, kHeaderBytes);

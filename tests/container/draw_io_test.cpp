@@ -413,6 +413,22 @@ TEST_F(ImportExportTest, GetPictureChoosesItsKernelByScale)
     stopAfter = INT_MAX;
 }
 
+// A picture of 2^31 bytes or more is -4, also where stride x height would pass 64 bits. At 24 bits:
+// 1 x 536870902 is 40 + 4 x 536870902 = 2^31 + 8 bytes; 715827882 x 1 has the stride
+// ((24 x 715827882 + 31) >> 3) & ~3 = 2^31; INT32_MAX x (INT32_MAX - 1) has the stride 6442450940,
+// which times its height is about 1.4 x 2^63.
+TEST_F(ImportExportTest, GetPictureRefusesPicturesOf2To31BytesOrMore)
+{
+    Container grey = FilledContainer(2, 2, 2, 2, 1, kModeGray8, {1, 2, 3, 4});
+    ASSERT_TRUE(grey);
+    for (const SIZE size : {SIZE{1, 536870902}, SIZE{715827882, 1}, SIZE{INT32_MAX, 1}, SIZE{INT32_MAX, INT32_MAX - 1},
+                            SIZE{INT32_MAX, INT32_MAX}}) {
+        SetStaleCode();
+        EXPECT_EQ(GetPicture(grey.get(), &size, nullptr), nullptr) << size.cx << " x " << size.cy;
+        EXPECT_EQ(GetWXErrorCode(), -4) << size.cx << " x " << size.cy;
+    }
+}
+
 TEST_F(ImportExportTest, CloneReportsEachTileAndCopiesEveryPixel)
 {
     Container source = MakeContainer(5, 3, 2, 2, 2, kModeRgb16);
