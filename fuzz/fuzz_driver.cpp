@@ -266,14 +266,19 @@ uint8_t* Args::NewBlock(size_t bytes, bool inPlace)
     return data;
 }
 
+Args::RawHeader Args::Header()
+{
+    RawHeader header;
+    for (uint8_t& byte : header.bytes) byte = Byte();
+    std::memcpy(&header.fields, header.bytes, sizeof header.fields);
+    header.mode = Byte();
+    header.seed = Raw32();
+    return header;
+}
+
 void* Args::Dib(bool inPlace)
 {
-    BITMAPINFOHEADER header;
-    uint8_t raw[sizeof header];
-    for (uint8_t& byte : raw) byte = Byte();
-    std::memcpy(&header, raw, sizeof header);
-    const uint8_t mode = Byte();
-    const uint32_t seed = Raw32();
+    const auto [raw, header, mode, seed] = Header();
     const uint64_t described = Described(header);
     // A block as large as the header describes. A description past the library's 32-bit model
     // gets what fits the cap (the library must refuse it unread); one inside the model that is
@@ -523,12 +528,7 @@ HANDLE Args::File()
     if (tag % 4 == 0) return nullptr;
     if (tag % 4 == 1) return INVALID_HANDLE_VALUE;
     if (tag % 4 == 2) return reinterpret_cast<HANDLE>(uintptr_t(0x5A5A5A5A));   // no file of this layer
-    BITMAPINFOHEADER header;
-    uint8_t raw[sizeof header];
-    for (uint8_t& byte : raw) byte = Byte();
-    std::memcpy(&header, raw, sizeof header);
-    const uint8_t mode = Byte();
-    const uint32_t seed = Raw32();
+    const auto [raw, header, mode, seed] = Header();
     const uint8_t cut = Byte();   // bytes missing at the end: the file may end before its last row
     const uint64_t described = PixelBytes(header);
     size_t bytes = size_t(described < kMaxBlockBytes ? described : kMaxBlockBytes);

@@ -121,6 +121,14 @@ private:
         bool inPlace;
         std::vector<uint8_t> copy;   // what it held before the call
     };
+    // A raw 40-byte header as the stream gives it, then the fill byte and seed of what follows.
+    struct RawHeader {
+        uint8_t bytes[sizeof(BITMAPINFOHEADER)];
+        BITMAPINFOHEADER fields;
+        uint8_t mode;
+        uint32_t seed;
+    };
+    RawHeader Header();
     uint8_t* NewBlock(size_t bytes, bool inPlace);
     void Fill(uint8_t* bytes, size_t count, uint8_t mode, uint32_t seed);
 
