@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "container/image_container.h"
+
 namespace fuzz {
 
 namespace {
@@ -23,6 +25,45 @@ size_t PixelsHeld(const RECT& rect, int width, int height)
     const int64_t w = std::min<int64_t>(rect.right, width - 1) - std::max<int64_t>(rect.left, 0) + 1;
     const int64_t h = std::min<int64_t>(rect.bottom, height - 1) - std::max<int64_t>(rect.top, 0) + 1;
     return w > 0 && h > 0 ? size_t(w * h) : 0;
+}
+
+// Pictures and new containers are held to this many pixels: a few larger ones would take the
+// run's time.
+constexpr uint64_t kMaxPartPixels = uint64_t(1) << 16;
+
+// Whether the library would make a picture or container of width x height (the sides from 64-bit
+// differences) that is larger than kMaxPartPixels: such an input is no input of ours. What it
+// must refuse (a side below 1 or above `maxSide`, 2^31 bytes or more at 3 bytes a pixel) stays.
+bool Costly(int64_t width, int64_t height, int64_t maxSide)
+{
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide) return false;
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    return pixels > kMaxPartPixels && pixels * 3 < uint64_t(INT32_MAX);
+}
+
+// The inclusive overlap of two rectangles, as Draw and GetOutputImage cut the part.
+bool CostlyOverlap(const RECT& a, const RECT& b, int64_t maxSide)
+{
+    const int64_t width = int64_t(std::min(a.right, b.right)) - std::max(a.left, b.left) + 1;
+    const int64_t height = int64_t(std::min(a.bottom, b.bottom)) - std::max(a.top, b.top) + 1;
+    return Costly(width, height, maxSide);
+}
+
+// A new container from the export under test: freed once its result is read.
+Result Made(Args& a, HIMAGECONTAINER made)
+{
+    const Result result = a.Done(made != nullptr);
+    DeleteImageContainer(made);
+    return result;
+}
+
+// The row of an import: its source (decoded by the caller, first), then a buffer budget in bytes.
+template <class Source, HIMAGECONTAINER(WXAPI* kImport)(Source, DWORD)>
+Result Import(Args& a, Source source)
+{
+    const DWORD bytes = a.Raw32();
+    a.Go();
+    return Made(a, kImport(source, bytes));
 }
 
 HCOORDCONVERTER ConverterArg(Args& a)
@@ -53,10 +94,7 @@ const std::vector<Row> kRows = {
          const int mode = tag < 0xF0 ? kModes[tag % std::size(kModes)] : a.Int();
          if (image == nullptr || tile == nullptr) return Result::Unknown;
          a.Go();
-         const HIMAGECONTAINER container = CreateImageContainer(image, tile, buffers, mode);
-         const Result result = a.Done(container != nullptr);
-         DeleteImageContainer(container);
-         return result;
+         return Made(a, CreateImageContainer(image, tile, buffers, mode));
      }},
     // Operations that make a new container from one: its size and tiles held small, so that an input
     // cannot ask for a swap file of gigabytes.
@@ -64,10 +102,7 @@ const std::vector<Row> kRows = {
          const HIMAGECONTAINER container = a.Container();
          const ProgressCallback progress = a.Progress();
          a.Go();
-         const HIMAGECONTAINER made = Clone(container, progress);
-         const Result result = a.Done(made != nullptr);
-         DeleteImageContainer(made);
-         return result;
+         return Made(a, Clone(container, progress));
      }},
     {"ResizeImage", true, [](Args& a) {
          const HIMAGECONTAINER container = a.Container();
@@ -75,10 +110,7 @@ const std::vector<Row> kRows = {
          const int method = a.Int(), buffers = a.Int();
          const ProgressCallback progress = a.Progress();
          a.Go();
-         const HIMAGECONTAINER made = ResizeImage(container, &size, method, &tile, buffers, progress);
-         const Result result = a.Done(made != nullptr);
-         DeleteImageContainer(made);
-         return result;
+         return Made(a, ResizeImage(container, &size, method, &tile, buffers, progress));
      }, false, true},   // a size below 1 is refused with the code 0, as wendax.h says
     {"RotateImage", true, [](Args& a) {
          const HIMAGECONTAINER container = a.Container();
@@ -87,10 +119,7 @@ const std::vector<Row> kRows = {
          const int buffers = a.Int();
          const ProgressCallback progress = a.Progress();
          a.Go();
-         const HIMAGECONTAINER made = RotateImage(container, angle, method, &tile, buffers, progress);
-         const Result result = a.Done(made != nullptr);
-         DeleteImageContainer(made);
-         return result;
+         return Made(a, RotateImage(container, angle, method, &tile, buffers, progress));
      }},
     {"CreateAlphaPlane", true, [](Args& a) {
          const HIMAGECONTAINER container = a.Container();
@@ -98,10 +127,40 @@ const std::vector<Row> kRows = {
          const int buffers = a.Int();
          const ProgressCallback progress = a.Progress();
          a.Go();
-         const HIMAGECONTAINER made = CreateAlphaPlane(container, &tile, buffers, progress);
-         const Result result = a.Done(made != nullptr);
-         DeleteImageContainer(made);
-         return result;
+         return Made(a, CreateAlphaPlane(container, &tile, buffers, progress));
+     }},
+    {"GetOutputImage", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const RECT* extent = a.Rect();
+         const RECT* part = a.Rect();
+         const int method = a.Int();
+         const SIZE tile{a.Between(-1, 40), a.Between(-1, 40)};
+         const int buffers = a.Int();
+         const ProgressCallback progress = a.Progress();
+         if (extent && part && CostlyOverlap(*extent, *part, 32767)) {
+             a.rejected = true;
+             return Result::Unknown;
+         }
+         a.Go();
+         return Made(a, GetOutputImage(container, extent, part, method, &tile, buffers, progress));
+     }, false, true},   // a rectangle with right <= left or bottom <= top is refused with the code 0
+    // No export reaches it: called on a live container, as the library would.
+    {"CombineAlphaPlane", false, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const uint8_t greyTag = a.Byte();
+         const HIMAGECONTAINER grey = greyTag % 4 == 0 ? nullptr : a.Container();
+         const SIZE tile{a.Between(-1, 40), a.Between(-1, 40)};
+         const int buffers = a.Int();
+         const ProgressCallback progress = a.Progress();
+         const auto live = [](HIMAGECONTAINER c) { return c != nullptr && c != reinterpret_cast<HIMAGECONTAINER>(~uintptr_t(0)); };
+         if (!live(container) || (greyTag % 4 != 0 && !live(grey))) {
+             a.rejected = true;
+             return Result::Unknown;
+         }
+         a.Go();
+         auto* self = reinterpret_cast<wx::CImageContainer*>(container);
+         auto* greyContainer = reinterpret_cast<wx::CImageContainer*>(grey);
+         return Made(a, reinterpret_cast<HIMAGECONTAINER>(self->CombineAlphaPlane(&tile, buffers, greyContainer, progress)));
      }},
     {"SetAlphaChannel", true, [](Args& a) {
          const HIMAGECONTAINER container = a.Container();
@@ -122,6 +181,50 @@ const std::vector<Row> kRows = {
          const ProgressCallback progress = a.Progress();
          a.Go();
          return a.TakeDib(GetDibHandle(container, progress));
+     }},
+    {"GetDibData", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const ProgressCallback progress = a.Progress();
+         a.Go();
+         return a.TakeHeapDib(GetDibData(container, progress), DeleteDibData);
+     }},
+    {"GetPicture", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const SIZE* size = a.Size();
+         const ProgressCallback progress = a.Progress();
+         if (size && Costly(size->cx, size->cy, INT32_MAX)) {
+             a.rejected = true;
+             return Result::Unknown;
+         }
+         a.Go();
+         return a.TakeHeapDib(GetPicture(container, size, progress), DeletePicture);
+     }},
+    {"DIBToImageContainer", true, [](Args& a) { return Import<const void*, DIBToImageContainer>(a, a.Dib()); }},
+    {"ConvertToImageContainer", true, [](Args& a) { return Import<HANDLE, ConvertToImageContainer>(a, a.File()); }},
+    // The part is drawn on any device the harness makes; with `outDib` the DIB comes back there.
+    {"Draw", true, [](Args& a) {
+         const HIMAGECONTAINER container = a.Container();
+         const HDC device = a.Device();
+         const RECT* dst = a.Rect();
+         const RECT* clip = a.Rect();
+         const int method = a.Int();
+         const HQENGINE engine = a.Engine();
+         HGLOBAL* out = a.Byte() % 4 == 0 ? nullptr : a.Array<HGLOBAL>(1, true);
+         if (dst && clip && CostlyOverlap(*dst, *clip, INT32_MAX)) {
+             a.rejected = true;
+             return Result::Unknown;
+         }
+         // A refused argument leaves it as it was; any other failure stores 0.
+         const HGLOBAL untouched = reinterpret_cast<HGLOBAL>(uintptr_t(0x5A5A5A5A));
+         if (out != nullptr) *out = untouched;
+         a.Go();
+         const BOOL drawn = Draw(container, device, dst, clip, method, engine, out);
+         const Result result = a.Done(drawn != FALSE);
+         if (out == nullptr) return result;
+         if (!drawn && *out != nullptr && *out != untouched) Report("Draw: a DIB handed over by a failed draw");
+         if (drawn && (*out == nullptr || *out == untouched)) Report("Draw: no DIB handed over by a draw that succeeded");
+         if (drawn && *out != nullptr && *out != untouched) a.TakeDib(*out);
+         return result;
      }},
     {"DeleteImageContainer", false, [](Args& a) {
          const HIMAGECONTAINER container = a.Container();

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/win32api.h"
+
 // Allocations past 32 MiB fail as they would in a full address space (code -1), rather
 // than the sanitizer stopping the run; a caller asking for such an image is not a finding.
 extern "C" const char* __asan_default_options()
@@ -137,6 +139,20 @@ uint16_t Selector(const char* name)
     return uint16_t(hash ^ (hash >> 16));
 }
 
+namespace {
+
+// The rows a header describes, of any bit count, as the maker of packed DIBs counts them (0 for a
+// width below 1), held under 2^62.
+uint64_t PixelBytes(const BITMAPINFOHEADER& h)
+{
+    if (h.biWidth < 1) return 0;
+    const uint64_t stride = ((uint64_t(h.biBitCount) * uint64_t(h.biWidth) + 31) >> 3) & ~uint64_t(3);
+    const uint64_t rows = h.biHeight < 0 ? uint64_t(-int64_t(h.biHeight)) : uint64_t(h.biHeight);
+    return rows != 0 && stride > UINT64_MAX / 4 / rows ? UINT64_MAX / 4 : stride * rows;
+}
+
+}  // namespace
+
 uint64_t Described(const BITMAPINFOHEADER& h, bool asStored)
 {
     uint64_t bytes = h.biSize;
@@ -146,10 +162,8 @@ uint64_t Described(const BITMAPINFOHEADER& h, bool asStored)
     bytes += h.biClrUsed != 0 ? uint64_t(h.biClrUsed) * 4
              : h.biBitCount == 1 ? 8 : h.biBitCount == 4 ? 64 : h.biBitCount == 8 ? 1024 : 0;
     if (asStored && h.biCompression == 3) bytes += 12;   // BI_BITFIELDS: three masks
-    if (h.biWidth > 0) {   // rows of any bit count, as the maker of packed DIBs counts them
-        const uint64_t stride = ((uint64_t(h.biBitCount) * uint64_t(h.biWidth) + 31) >> 3) & ~uint64_t(3);
-        const uint64_t rows = h.biHeight < 0 ? uint64_t(-int64_t(h.biHeight)) : uint64_t(h.biHeight);
-        uint64_t pixels = rows != 0 && stride > UINT64_MAX / 4 / rows ? UINT64_MAX / 4 : stride * rows;
+    if (h.biWidth > 0) {
+        uint64_t pixels = PixelBytes(h);
         if (asStored && h.biCompression != 0 && pixels < h.biSizeImage) pixels = h.biSizeImage;
         bytes += pixels;
     }
@@ -252,14 +266,19 @@ uint8_t* Args::NewBlock(size_t bytes, bool inPlace)
     return data;
 }
 
+Args::RawHeader Args::Header()
+{
+    RawHeader header;
+    for (uint8_t& byte : header.bytes) byte = Byte();
+    std::memcpy(&header.fields, header.bytes, sizeof header.fields);
+    header.mode = Byte();
+    header.seed = Raw32();
+    return header;
+}
+
 void* Args::Dib(bool inPlace)
 {
-    BITMAPINFOHEADER header;
-    uint8_t raw[sizeof header];
-    for (uint8_t& byte : raw) byte = Byte();
-    std::memcpy(&header, raw, sizeof header);
-    const uint8_t mode = Byte();
-    const uint32_t seed = Raw32();
+    const auto [raw, header, mode, seed] = Header();
     const uint64_t described = Described(header);
     // A block as large as the header describes. A description past the library's 32-bit model
     // gets what fits the cap (the library must refuse it unread); one inside the model that is
@@ -276,6 +295,14 @@ void* Args::Dib(bool inPlace)
     }
     Fill(block, bytes, mode, seed);
     std::memcpy(block, raw, bytes < sizeof raw ? bytes : sizeof raw);
+    if ((mode & 4) && header.biSize >= sizeof header) {   // a table of greys, each once (no fill makes one)
+        const uint64_t table = uint64_t(header.biSize) + 4 * uint64_t(header.biClrUsed ? header.biClrUsed : 256);
+        for (uint64_t i = 0, at = header.biSize; at + 4 <= bytes && at + 4 <= table && i < 256; ++i, at += 4) {
+            const uint8_t grey = uint8_t(i ^ seed);
+            block[at] = block[at + 1] = block[at + 2] = grey;
+            block[at + 3] = 0;
+        }
+    }
     return block;
 }
 
@@ -495,6 +522,42 @@ HPRINTCONTEXT Args::PrintContext()
     return context;
 }
 
+HANDLE Args::File()
+{
+    const uint8_t tag = Byte();
+    if (tag % 4 == 0) return nullptr;
+    if (tag % 4 == 1) return INVALID_HANDLE_VALUE;
+    if (tag % 4 == 2) return reinterpret_cast<HANDLE>(uintptr_t(0x5A5A5A5A));   // no file of this layer
+    const auto [raw, header, mode, seed] = Header();
+    const uint8_t cut = Byte();   // bytes missing at the end: the file may end before its last row
+    const uint64_t described = PixelBytes(header);
+    size_t bytes = size_t(described < kMaxBlockBytes ? described : kMaxBlockBytes);
+    bytes -= bytes < cut ? bytes : cut;
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
+    if (!rows) {
+        rejected = true;
+        return nullptr;
+    }
+    Fill(rows.get(), bytes, mode, seed);
+    const std::string path = TempDir() + "/input-" + std::to_string(paths_.size()) + ".dib";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        rejected = true;
+        return nullptr;
+    }
+    files_.push_back(file);
+    paths_.push_back(path);
+    DWORD written = 0;
+    if (!WriteFile(file, raw, DWORD(sizeof raw), &written, nullptr) || written != sizeof raw ||
+        !WriteFile(file, rows.get(), DWORD(bytes), &written, nullptr) || written != bytes ||
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0) {
+        rejected = true;
+        return nullptr;
+    }
+    return file;
+}
+
 void Args::Forget(const void* handle)
 {
     auto drop = [handle](auto& list) {
@@ -569,6 +632,24 @@ Result Args::TakeBlock(HGLOBAL block, size_t bytes)
     return result;
 }
 
+Result Args::TakeHeapDib(void* dib, void(WXAPI* free)(void*))
+{
+    const Result result = Done(dib != nullptr);
+    if (dib == nullptr) return result;
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, dib, sizeof header);
+    const auto* bytes = static_cast<const uint8_t*>(dib);
+    const uint64_t described = Described(header, false);
+    if (described > UINT32_MAX) {   // past the library's model: no block of it was made
+        Report(std::string(row_.name) + ": a new DIB's header describes " + std::to_string(described) + " bytes");
+    } else {
+        volatile uint8_t sum = 0;   // every byte read once: the sanitizer marks the block's end
+        for (uint64_t i = 0; i < described; ++i) sum = uint8_t(sum + bytes[i]);
+    }
+    free(dib);
+    return result;
+}
+
 void Args::CheckUnchanged()
 {
     for (size_t i = 0; i < blocks_.size(); ++i) {
@@ -598,12 +679,16 @@ void Args::FreeAll()
     for (HDC dc : devices_)
         if (dc) DeleteDC(dc);
     for (HBITMAP bitmap : bitmaps_) DeleteObject(bitmap);
+    for (HANDLE file : files_) CloseHandle(file);
+    for (const std::string& path : paths_) DeleteFileA(path.c_str());
     masks_.clear();
     contexts_.clear();
     containers_.clear();
     converters_.clear();
     devices_.clear();
     bitmaps_.clear();
+    files_.clear();
+    paths_.clear();
     blocks_.clear();
 }
 

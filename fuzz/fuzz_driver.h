@@ -61,8 +61,8 @@ public:
 
     // ---- memory an export reads; checked unchanged after the call unless `inPlace`
     // A packed DIB with an arbitrary header in a block as large as the header describes, capped
-    // at kMaxBlockBytes (see Described()). Null when the input cannot make it: the row then
-    // rejects the input.
+    // at kMaxBlockBytes (see Described()); bit 2 of its fill byte writes a table of greys. Null
+    // when the input cannot make it: the row then rejects the input.
     void* Dib(bool inPlace = false);
     // `bytes` bytes (exactly: one more is an overflow) filled from the stream's seed.
     void* Buffer(size_t bytes, bool inPlace = false);
@@ -86,6 +86,9 @@ public:
     HCOORDCONVERTER Converter();   // always a live one: the conversions take it unchecked
     HGLOBAL Mask();                // 0, a stale handle, or a mask block with or without an image
     HPRINTCONTEXT PrintContext();  // 0, all ones, or a context on a printer, small page
+    // 0, all ones, a stale handle, or a file of ours read from its start: a raw 40-byte header and
+    // the rows it describes (at most kMaxBlockBytes), maybe cut short.
+    HANDLE File();
     // The harness no longer frees `handle`: the export under test has taken it.
     void Forget(const void* handle);
 
@@ -99,6 +102,9 @@ public:
     Result TakeDib(HGLOBAL dib);
     // A new block (null: failure) of at least `bytes` bytes, freed.
     Result TakeBlock(HGLOBAL block, size_t bytes);
+    // A new DIB on the library's heap (null: failure), freed by `free`: every byte its header
+    // describes is read, so that the sanitizer reports a block smaller than that.
+    Result TakeHeapDib(void* dib, void(WXAPI* free)(void*));
 
     bool rejected = false;   // the input describes no call a caller could make
 
@@ -115,6 +121,14 @@ private:
         bool inPlace;
         std::vector<uint8_t> copy;   // what it held before the call
     };
+    // A raw 40-byte header as the stream gives it, then the fill byte and seed of what follows.
+    struct RawHeader {
+        uint8_t bytes[sizeof(BITMAPINFOHEADER)];
+        BITMAPINFOHEADER fields;
+        uint8_t mode;
+        uint32_t seed;
+    };
+    RawHeader Header();
     uint8_t* NewBlock(size_t bytes, bool inPlace);
     void Fill(uint8_t* bytes, size_t count, uint8_t mode, uint32_t seed);
 
@@ -135,6 +149,8 @@ private:
     std::vector<HGLOBAL> masks_;
     std::vector<HPRINTCONTEXT> contexts_;
     std::vector<HQENGINE> engines_;
+    std::vector<HANDLE> files_;
+    std::vector<std::string> paths_;
 };
 
 // The bytes a packed DIB's header describes: at least the header itself (40 bytes, also for a

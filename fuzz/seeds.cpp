@@ -50,7 +50,15 @@ Bytes Rect(int l, int t, int r, int b) { return Cat({B(1), I(l), I(t), I(r), I(b
 Bytes NoRect() { return B(0); }
 Bytes Size(int cx, int cy) { return Cat({B(1), I(cx), I(cy)}); }
 Bytes GoOn() { return B(1); }
-Bytes Dib(const Header& h, uint8_t fill = 0, uint32_t seed = 12345)
+// Container(): a tag (bit 4: written once), the image and tile sides folded into 1..40 and 1..24
+// (each given as side - 1), a budget in -1..5 and the index of a mode in 0, 1, 2, 4, 8, 16, 32, 64,
+// 128, 256; a written one then takes a fill byte and a seed.
+Bytes Container(int width, int height, int tileWidth, int tileHeight, int budget, uint8_t mode)
+{
+    return Cat({B(0x12), I(width - 1), I(height - 1), I(tileWidth - 1), I(tileHeight - 1), I(budget + 1), B(mode),
+                B(0), Raw(7)});
+}
+Bytes Header40(const Header& h)
 {
     BITMAPINFOHEADER header{};
     header.biSize = h.size;
@@ -63,8 +71,11 @@ Bytes Dib(const Header& h, uint8_t fill = 0, uint32_t seed = 12345)
     header.biClrUsed = h.clrUsed;
     Bytes bytes(sizeof header);
     std::memcpy(bytes.data(), &header, sizeof header);
-    return Cat({bytes, B(fill), Raw(seed)});
+    return bytes;
 }
+Bytes Dib(const Header& h, uint8_t fill = 0, uint32_t seed = 12345) { return Cat({Header40(h), B(fill), Raw(seed)}); }
+// File(): a file of the header and its rows, `cut` bytes short.
+Bytes File(const Header& h, uint8_t cut = 0) { return Cat({B(3), Header40(h), B(0), Raw(99), B(cut)}); }
 
 // The headers.
 const Header k24{40, 13, 7, 24};
@@ -87,6 +98,7 @@ const Header kWideNoRows{40, 0x7FFFFFFF, 0, 64};
 const Header kShort{12, 5, 5, 24};
 const Header kV5{124, 5, 5, 24};
 const Header kNegativeWidth{40, -5, 5, 24};
+const Header kGrey8{40, 9, 5, 8, 0, 0, 256};
 
 struct Seed {
     const char* family;
@@ -141,6 +153,23 @@ const std::vector<Seed>& AllSeeds()
         {"container", "tile-size", "ChangeTileSize", Cat({B(0x12), I(40), I(30), I(16), I(16), I(1), B(0), B(0), Raw(1), Size(7, 9)})},
         {"container", "coord-data", "SetCoordData", Cat({B(2), Size(1000, 500), Rect(10, 20, 409, 219), Size(1000, 500), Rect(10, 20, 409, 219)})},
         {"container", "device-to-logical", "DeviceToLogicalX", Cat({Size(1000, 500), Rect(10, 20, 409, 219), I(100)})},
+        {"container", "import-24", "DIBToImageContainer", Cat({Dib(k24), Raw(0)})},
+        {"container", "import-grey-tiled", "DIBToImageContainer", Cat({Dib(kGrey8, 4, 0x5A), Raw(20)})},
+        {"container", "import-grey-v5", "DIBToImageContainer", Cat({Dib({124, 9, 5, 8}, 4, 0x5A), Raw(0)})},
+        {"container", "import-short-header", "DIBToImageContainer", Cat({Dib(kShort), Raw(0)})},
+        {"container", "import-table-past-32-bits", "DIBToImageContainer", Cat({Dib({40, 13, 7, 24, 0, 0, 0xFFFF0600}), Raw(0)})},
+        {"container", "file-32", "ConvertToImageContainer", Cat({File(k32), Raw(0)})},
+        {"container", "file-ends-early", "ConvertToImageContainer", Cat({File({40, 5, 300, 24}, 3), Raw(1000)})},
+        {"container", "dib-data-64", "GetDibData", Cat({Container(7, 5, 3, 2, 1, 7), GoOn()})},
+        {"container", "picture-enlarged", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 0), Size(57, 3), GoOn()})},
+        {"container", "picture-reduced", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 2), Size(5, 4), GoOn()})},
+        {"container", "picture-huge", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 0), Size(0x7FFFFFFF, 2), B(0)})},
+        {"container", "picture-bytes-past-64-bits", "GetPicture", Cat({Container(23, 17, 8, 5, 2, 0), Size(0x7FFFFFFF, 0x7FFFFFFE), B(0)})},
+        {"container", "output-part", "GetOutputImage", Cat({Container(23, 17, 8, 5, 2, 0), Rect(-5, -5, 100, 60), Rect(10, 10, 49, 39), I(2), I(6), I(8), I(2), GoOn()})},
+        {"container", "output-huge-extent", "GetOutputImage", Cat({Container(23, 17, 8, 5, 2, 6), Rect(0, 0, 0x7FFFFFFE, 0x7FFFFFFE), Rect(0x40000000, 1000, 0x40000010, 1010), I(1), I(0), I(0), I(0), B(0)})},
+        {"container", "draw-memory-dc", "Draw", Cat({Container(23, 17, 8, 5, 2, 2), B(3), I(29), I(19), B(4), Rect(2, 2, 40, 30), Rect(0, 0, 25, 15), I(2), B(2), B(1), B(0), Raw(3)})},
+        {"container", "draw-no-overlap", "Draw", Cat({Container(23, 17, 8, 5, 2, 0), B(5), I(29), I(19), B(2), Rect(0, 0, 9, 9), Rect(20, 20, 30, 30), I(0), B(0), B(1), B(0), Raw(3)})},
+        {"container", "combine-alpha-plane", "CombineAlphaPlane", Cat({Container(11, 6, 4, 4, 2, 0), B(1), Container(11, 6, 3, 5, 1, 8), I(0), I(0), I(3), GoOn()})},
     };
     return seeds;
 }

@@ -182,8 +182,9 @@ WX_PUBLIC void WXAPI DeleteTile(void* pixels);
  * an 8-bit DIB whose 256 table entries are each grey and hold every grey once as mode 128 (the
  * entries' values). With `bufferBytes` at least the image's bytes one tile and a budget of 1, else
  * full-width tiles of about 725 x 725 pixels and a budget of bufferBytes / tile bytes (at least 1).
- * -4 for a pointer of 0 or all ones; -7 for another format or a compressed DIB; -15 for a top-down
- * DIB; the codes of CreateImageContainer. */
+ * -4 for a pointer of 0 or all ones or a biSize below 40; -7 for another format or a compressed DIB;
+ * -15 for a top-down DIB or one whose header, table and pixels pass 2^32 - 1 bytes; the codes of
+ * CreateImageContainer. */
 WX_PUBLIC HIMAGECONTAINER WXAPI DIBToImageContainer(const void* dib, DWORD bufferBytes);
 
 /* 19: the same from an uncompressed 24- or 32-bit DIB in a file, read from `file` positioned at its

@@ -185,20 +185,9 @@ filters_table() {
     "$PYTHON" - "$FILTERS_JSON" "$FILTERS_DLL" "$ROOT/bench" <<'EOF'
 import json, os, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import ms, mpix, read_runs, show
 
-runs, repetitions, order = {}, set(), []   # "case/side" -> (ms, pixels) or an error message
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).removesuffix("/real_time")
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
-        repetitions.add(b.get("repetitions"))
-    else:
-        continue
-    if name not in order:
-        order.append(name)
+runs, order, repetitions, _ = read_runs(sys.argv[1])   # "case/side" -> (ms, pixels) or an error message
 dll = {}   # "case/dll" -> ms or an error message
 if os.path.exists(sys.argv[2]):
     for line in open(sys.argv[2]):
@@ -238,9 +227,9 @@ EOF
 # Reads Google Benchmark's JSON and prints the two tables described at the top.
 table() {
     "$PYTHON" - "$JSON" "$ROOT/bench" <<'EOF'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import ms, mpix, read_runs, show
 
 SIZES = {"reduce": "4000x3000 -> 1000x750", "enlarge": "640x480 -> 2560x1920",
          "oddreduce": "1023x767 -> 517x389", "oddenlarge": "517x389 -> 1023x767"}
@@ -254,20 +243,7 @@ PEERS = {  # our method -> the peers doing the same work
     "area": [("opencv_area", "OpenCV AREA")],
 }
 
-runs = {}   # "group/side_method" -> (ms, pixels) or an error message
-order, repetitions = [], set()
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).removesuffix("/real_time")
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
-        repetitions.add(b.get("repetitions"))
-    else:
-        continue
-    if name not in order:
-        order.append(name)
-
+runs, order, repetitions, _ = read_runs(sys.argv[1])   # "group/side_method" -> (ms, pixels) or an error message
 
 rows, pairs = [], []
 failed = any(isinstance(r, str) for r in runs.values())
@@ -315,7 +291,7 @@ quantize_table() {
     "$PYTHON" - "$QUANTIZE_JSON" "$PILLOW_JSON" "$ROOT/bench" <<'EOF'
 import json, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import case_name, ms, mpix, read_runs, show
 
 CASES = [("ordered", "ordered dither"), ("diffusion", "error diffusion"), ("nearest", "nearest colour")]
 PEERS = {  # our method -> (peer, label): "ours_*" and "naive_*" from our program, "pillow_*" from Pillow's JSON
@@ -324,17 +300,13 @@ PEERS = {  # our method -> (peer, label): "ours_*" and "naive_*" from our progra
     "nearest": [("pillow_none", "Pillow NONE"), ("naive_nearest", "naive 256-colour loop")],
 }
 
-runs, medians, repetitions = {}, {}, set()   # "side_method" -> (ms, pixels) or an error message
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    group, _, name = b.get("run_name", b["name"]).removesuffix("/real_time").partition("/")
-    if group == "print_a4":
-        name = "page_" + name
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
-        medians[name] = b
-        repetitions.add(b.get("repetitions"))
+
+def side_method(b):   # "quantize_24/ours_nearest" -> "ours_nearest"; "print_a4/plain" -> "page_plain"
+    group, _, name = case_name(b).partition("/")
+    return "page_" + name if group == "print_a4" else name
+
+
+runs, _, repetitions, medians = read_runs(sys.argv[1], side_method)   # "side_method" -> (ms, pixels) or an error message
 pillow = json.load(open(sys.argv[2]))
 for name, case in pillow["cases"].items():
     runs["pillow_" + name] = (case["ms"], case["pixels"]) if "ms" in case else "failed: " + case["error"]
@@ -402,23 +374,16 @@ EOF
 # Reads the device-output benchmarks' JSON and prints the output table described at the top.
 output_table() {
     "$PYTHON" - "$OUTPUT_JSON" "$ROOT/bench" <<'EOF'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import case_name, ms, mpix, read_runs, show
 
 CASES = [("nearest", "nearest (0)"), ("bilinear", "bilinear (1)"), ("bicubic", "sharp four-tap (2)"),
          ("smooth", "8 (nearest when compositing)"), ("area_average", "area average (4)"),
          ("odd_nearest", "nearest (0), 1023x767 onto 517x389"), ("odd_bilinear", "bilinear (1), 1023x767 onto 517x389"),
          ("odd_bicubic", "sharp four-tap (2), 1023x767 onto 517x389"),
          ("odd_area_average", "area average (4), 1023x767 onto 517x389")]
-runs, repetitions = {}, set()
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).partition("/")[2]
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
-        repetitions.add(b.get("repetitions"))
+runs, _, repetitions, _ = read_runs(sys.argv[1], lambda b: case_name(b).partition("/")[2])   # "output_32/" dropped
 
 floor = runs.get("blend_floor")
 rows = []
@@ -447,22 +412,11 @@ EOF
 # Reads the effects benchmarks' JSON and prints the effects table described at the top.
 effects_table() {
     "$PYTHON" - "$EFFECTS_JSON" "$ROOT/bench" <<'EOF'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import ms, mpix, read_runs, show
 
-runs, order, repetitions = {}, [], set()   # "group/side/arg" -> (ms, pixels) or an error message
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).removesuffix("/real_time")
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
-        repetitions.add(b.get("repetitions"))
-    else:
-        continue
-    if name not in order:
-        order.append(name)
+runs, order, repetitions, _ = read_runs(sys.argv[1])   # "group/side/arg" -> (ms, pixels) or an error message
 
 LABELS = {"mosaic_24": "MosaicFilter, cell", "diffusion_24": "Diffusion, level"}
 floor = runs.get("memcpy_24/4000x3000")
@@ -496,22 +450,15 @@ EOF
 # Reads the container benchmarks' JSON and prints the container table described at the top.
 container_table() {
     "$PYTHON" - "$CONTAINER_JSON" "$ROOT/bench" <<'EOF'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, show
+from tables import ms, read_runs, show
 
 CASES = [("container/write_rows", "container: WriteLines row by row, then flush", "file/write"),
          ("file/write", "plain file: sequential write", None),
          ("container/read_rows", "container: ReadLines row by row", "file/read"),
          ("file/read", "plain file: sequential read", None)]
-runs, repetitions = {}, set()
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).split("/iterations")[0]
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = b
-        repetitions.add(b.get("repetitions"))
+runs, _, repetitions, medians = read_runs(sys.argv[1])
 if not runs:
     sys.exit(0)
 
@@ -523,12 +470,12 @@ for name, label, plain in CASES:
     if isinstance(r, str):
         rows.append([label, r, "", ""])
         continue
-    t = r["real_time"] * TO_MS[r["time_unit"]]
+    t, counters = r[0], medians[name]
     p = runs.get(plain) if plain else None
-    ratio = f"{t / (p['real_time'] * TO_MS[p['time_unit']]):.2f}" if isinstance(p, dict) else ""
-    rows.append([label, ms(t), f"{r['bytes'] / (t * 1e3):.0f}", ratio])
-    if "peak_rss_mb" in r:
-        memory.append([label, f"{r['peak_rss_mb']:.1f}", f"{r['budget_mb']:.1f}"])
+    ratio = f"{t / p[0]:.2f}" if isinstance(p, tuple) else ""
+    rows.append([label, ms(t), f"{counters['bytes'] / (t * 1e3):.0f}", ratio])
+    if "peak_rss_mb" in counters:
+        memory.append([label, f"{counters['peak_rss_mb']:.1f}", f"{counters['budget_mb']:.1f}"])
 
 
 print()
@@ -546,22 +493,15 @@ EOF
 # Reads the colour-adjustment benchmarks' JSON and prints the table described at the top.
 tone_table() {
     "$PYTHON" - "$TONE_JSON" "$ROOT/bench" <<'EOF'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import ms, mpix, read_runs, show
 
 CASES = [("brightness_contrast", "brightness and contrast", None), ("colour_balance", "colour balance", None),
          ("hls", "HLS", "opencv_hls"), ("hsv", "HSV", "opencv_hsv"), ("monotone", "monotone", None)]
 PEERS = [("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
          ("opencv_hls", "OpenCV to HLS and back"), ("opencv_hsv", "OpenCV to HSV and back")]
-runs, repetitions = {}, set()
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).removesuffix("/real_time")
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
-        repetitions.add(b.get("repetitions"))
+runs, _, repetitions, _ = read_runs(sys.argv[1])
 
 rows = []
 for bits in (24, 48):
@@ -600,23 +540,16 @@ EOF
 # Reads the tone benchmarks' JSON and prints the tone table described at the top.
 curves_table() {
     "$PYTHON" - "$CURVES_JSON" "$ROOT/bench" <<'EOF'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import ms, mpix, read_runs, show
 
 CASES = [("ours_tone", "ControlRGBTone (4-point curve)"), ("ours_tone2", "ControlRGBTone2 (tables)"),
          ("ours_linear", "ControlRGBLinear"), ("ours_gamma", "GammaCorrect"),
          ("ours_reverse", "ReverseImageColor"), ("ours_klevel", "ControlKLevel (4-point curve)"),
          ("floor_lut", "plain lookup pass (floor)"), ("opencv_lut", "OpenCV LUT"),
          ("ours_histogram", "GetHistogram"), ("floor_read", "plain read (histogram floor)")]
-runs, repetitions = {}, set()
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).removesuffix("/real_time")
-    if b.get("error_occurred"):
-        runs[name] = "failed: " + b.get("error_message", "")
-    elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-        runs[name] = (b["real_time"] * TO_MS[b["time_unit"]], b.get("pixels", 0.0))
-        repetitions.add(b.get("repetitions"))
+runs, _, repetitions, _ = read_runs(sys.argv[1])
 
 rows = []
 for bits in ("24", "48"):
@@ -647,19 +580,12 @@ EOF
 # Reads the container operations' JSON and prints the table described at the top.
 container_ops_table() {
     "$PYTHON" - "$CONTAINER_OPS_JSON" "$ROOT/bench" <<'EOF'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import TO_MS, ms, mpix, show
+from tables import ms, mpix, read_runs, show
 
 LABELS = {"resize": "ResizeImage 12000x9000 -> 6000x4500", "rotate": "RotateImage 12000x9000 by 30 degrees"}
-runs, order = {}, []
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = b.get("run_name", b["name"]).split("/iterations")[0].removesuffix("/real_time")
-    if b.get("run_type") == "aggregate":
-        continue
-    runs[name] = "failed: " + b.get("error_message", "") if b.get("error_occurred") else b
-    if name not in order:
-        order.append(name)
+runs, order, _, entries = read_runs(sys.argv[1], medians=False)   # one run per case
 if not runs:
     sys.exit(0)
 
@@ -674,13 +600,13 @@ for name in order:
     if isinstance(r, str):
         rows.append([case, r, "", "", "", "", "", ""])
         continue
-    t = r["real_time"] * TO_MS[r["time_unit"]]
+    (t, pixels), peak = r, entries[name]["peak_rss_mb"]
     if isinstance(p, str):
-        rows.append([case, ms(t), p, "", mpix(r["pixels"], t), "", f"{r['peak_rss_mb']:.0f}", ""])
+        rows.append([case, ms(t), p, "", mpix(pixels, t), "", f"{peak:.0f}", ""])
         continue
-    q = p["real_time"] * TO_MS[p["time_unit"]]
-    rows.append([case, ms(t), ms(q), f"{t / q:.2f}", mpix(r["pixels"], t), mpix(p["pixels"], q),
-                 f"{r['peak_rss_mb']:.0f}", f"{p['peak_rss_mb']:.0f}"])
+    q, peer_pixels = p
+    rows.append([case, ms(t), ms(q), f"{t / q:.2f}", mpix(pixels, t), mpix(peer_pixels, q),
+                 f"{peak:.0f}", f"{entries[f'{group}/opencv_{method}']['peak_rss_mb']:.0f}"])
 
 
 print()

@@ -67,9 +67,14 @@ CImageContainer* DibToImageContainer(const void* dib, DWORD bufferBytes)
 {
     const auto* info = static_cast<const BITMAPINFOHEADER*>(dib);
     const BITMAPINFOHEADER header = LoadHeader(dib);
+    // A biSize below 40 describes no pixel array: refused as wherever a packed DIB is read.
+    if (header.biSize < kHeaderBytes) return frame::Fail<CImageContainer*>(Err::BadArgument);
     const bool grey = IsGrayPalette(info);
     if ((!grey && header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != 0)
         return frame::Fail<CImageContainer*>(Err::UnsupportedFormat);
+    // A table and pixels ending past the model's 32 bits lie in no block a caller can pass: refused
+    // before a byte behind the header is read (a width below 1 is Init's to refuse).
+    if (header.biWidth > 0 && !DibExtentFits(header)) return frame::Fail<CImageContainer*>(Err::TooLarge);
     const int32_t mode = grey ? kModeGray8 : header.biBitCount == 32 ? kModeBgra8 : kModeBgr8;
     const int32_t bpp = BytesPerPixelOfMode(mode);
     const SIZE image{header.biWidth, header.biHeight};
@@ -175,8 +180,10 @@ BITMAPINFOHEADER* CImageContainer::GetPicture(const SIZE* size, ProgressCallback
 {
     const BITMAPINFOHEADER header = ExportHeader(size->cx, size->cy, colorMode);
     const int64_t stride = RowStride(header.biBitCount, size->cx);
-    // A picture whose bytes do not fit a signed 32-bit value is refused as an argument.
-    if (kHeaderBytes + stride * int64_t(size->cy) > INT32_MAX) return frame::Fail<BITMAPINFOHEADER*>(Err::BadArgument);
+    // A picture whose bytes do not fit a signed 32-bit value is refused as an argument. The stride
+    // (< 2^37) is bounded first, so that stride x height (< 2^31) stays inside 64 bits.
+    if (stride > INT32_MAX || kHeaderBytes + stride * int64_t(size->cy) > INT32_MAX)
+        return frame::Fail<BITMAPINFOHEADER*>(Err::BadArgument);
     auto block = NewArray<uint8_t>(kHeaderBytes + size_t(stride) * size_t(size->cy));
     if (!block) return frame::Fail<BITMAPINFOHEADER*>(Err::OutOfMemory);
     std::memcpy(block.get(), &header, kHeaderBytes);

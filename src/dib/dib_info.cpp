@@ -93,13 +93,16 @@ DibHeader ClassifyDibHeader(const void* header)
     // A 40-byte header at the very end of readable memory has no readable pixels behind it.
     if (!frame::CanRead(header, 44)) return DibHeader::Unreadable;
 
+    // Sizes that do not fit the model's 32-bit fields describe no image rather than a wrapped one.
+    return DibExtentFits(h) ? DibHeader::Image : DibHeader::TooLarge;
+}
+
+bool DibExtentFits(const BITMAPINFOHEADER& h)
+{
     const int64_t stride = RowStride(h.biBitCount, h.biWidth);
     const int64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
     const uint64_t offset = uint64_t(h.biSize) + PaletteBytes64(h);
-    // Sizes that do not fit the model's 32-bit fields describe no image rather than a wrapped one.
-    if (!PixelBytesFit(stride, rows)) return DibHeader::TooLarge;
-    if (offset + uint64_t(stride * rows) > UINT32_MAX) return DibHeader::TooLarge;
-    return DibHeader::Image;
+    return PixelBytesFit(stride, rows) && offset + uint64_t(stride * rows) <= UINT32_MAX;
 }
 
 bool DibBytesReadable(const void* header)

@@ -86,6 +86,10 @@ uint64_t PaletteBytes64(const BITMAPINFOHEADER& header);
 // Stride of a row: ((bitCount * width + 31) >> 3) with the low two bits cleared, in 64 bits.
 constexpr int64_t RowStride(int64_t bitCount, int64_t width) { return ((bitCount * width + 31) >> 3) & ~int64_t(3); }
 
+// Whether a header's pixels fit the model's 2^31 - 1 bytes and its header, table and pixels end
+// within 32 bits. The width is above 0 and the bit count 1..256.
+bool DibExtentFits(const BITMAPINFOHEADER& header);
+
 // 5-5-5 fields widened to 8 bits as c * 255 / 31, truncated.
 constexpr uint32_t Expand5(uint32_t field) { return field * 255 / 31; }
 constexpr uint32_t Expand555Blue(uint16_t word) { return Expand5(word & 31u); }

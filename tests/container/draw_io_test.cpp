@@ -244,6 +244,32 @@ TEST_F(ImportExportTest, GreyPalettesAndRefusedFormats)
     EXPECT_EQ(SwapFilesLeft(), 1);
 }
 
+// Headers the DIB model cannot hold are refused before a byte behind them is read: a biSize below
+// 40 describes no pixel array (-4, as wherever a packed DIB is read; a grey table behind 40 bytes
+// does not make such an 8-bit DIB grey), and a colour table that carries the 5 x 3 pixels (48 bytes
+// at 24 bits) past 2^32 - 1 lies in no block a caller can pass (-15):
+// 40 + 4 x 0x3FFFFFF0 + 48 = 2^32 + 24, while the table alone would fit.
+TEST_F(ImportExportTest, HeadersOutsideTheModelAreRefused)
+{
+    struct Case {
+        int bits;
+        uint32_t biSize, clrUsed;
+        int code;
+    };
+    for (const Case c : {Case{24, 12, 0, -4}, Case{32, 0, 0, -4}, Case{8, 12, 0, -4}, Case{24, 40, 0x3FFFFFF0, -15},
+                         Case{32, 40, 0x40000000, -15}, Case{24, 40, 0xFFFFFFFF, -15}}) {
+        TestDib dib(c.bits, 5, 3);
+        if (c.bits == 8)
+            for (int i = 0; i < 256; ++i) dib.SetColour(i, uint8_t(i), uint8_t(i), uint8_t(i));
+        dib.header()->biSize = c.biSize;
+        dib.header()->biClrUsed = c.clrUsed;
+        SetStaleCode();
+        EXPECT_EQ(DIBToImageContainer(dib.dib(), 0), nullptr) << c.bits << " " << c.biSize << " " << c.clrUsed;
+        EXPECT_EQ(GetWXErrorCode(), c.code) << c.bits << " " << c.biSize << " " << c.clrUsed;
+    }
+    EXPECT_EQ(SwapFilesLeft(), 0);
+}
+
 // A DIB file: its 40-byte header, then the rows (bottom row first, padded to 4 bytes).
 std::string WriteDibFile(const std::string& dir, int bitCount, int width, int height, int rowsWritten,
                          std::vector<uint8_t>* rowsTopDown)
@@ -385,6 +411,22 @@ TEST_F(ImportExportTest, GetPictureChoosesItsKernelByScale)
     EXPECT_EQ(GetWXErrorCode(), -5);
     EXPECT_EQ(progressSeen, (std::vector<std::pair<int, int>>{{1, 2}}));
     stopAfter = INT_MAX;
+}
+
+// A picture of 2^31 bytes or more is -4, also where stride x height would pass 64 bits. At 24 bits:
+// 1 x 536870902 is 40 + 4 x 536870902 = 2^31 + 8 bytes; 715827882 x 1 has the stride
+// ((24 x 715827882 + 31) >> 3) & ~3 = 2^31; INT32_MAX x (INT32_MAX - 1) has the stride 6442450940,
+// which times its height is about 1.4 x 2^63.
+TEST_F(ImportExportTest, GetPictureRefusesPicturesOf2To31BytesOrMore)
+{
+    Container grey = FilledContainer(2, 2, 2, 2, 1, kModeGray8, {1, 2, 3, 4});
+    ASSERT_TRUE(grey);
+    for (const SIZE size : {SIZE{1, 536870902}, SIZE{715827882, 1}, SIZE{INT32_MAX, 1}, SIZE{INT32_MAX, INT32_MAX - 1},
+                            SIZE{INT32_MAX, INT32_MAX}}) {
+        SetStaleCode();
+        EXPECT_EQ(GetPicture(grey.get(), &size, nullptr), nullptr) << size.cx << " x " << size.cy;
+        EXPECT_EQ(GetWXErrorCode(), -4) << size.cx << " x " << size.cy;
+    }
 }
 
 TEST_F(ImportExportTest, CloneReportsEachTileAndCopiesEveryPixel)
