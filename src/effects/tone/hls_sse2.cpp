@@ -65,7 +65,7 @@ struct Fields {
     __m128i first, second, third, fourth;
 };
 template <class Entry>
-Fields Gather(const Entry* table, __m128i index)
+[[gnu::always_inline]] inline Fields Gather(const Entry* table, __m128i index)
 {
     const auto at = [&](int k) { return Load8(table + k); };
     const __m128i e01 = _mm_unpacklo_epi16(at(_mm_extract_epi16(index, 0)), at(_mm_extract_epi16(index, 1)));
@@ -100,9 +100,15 @@ inline __m128i Unit(__m128i c) { return _mm_add_epi16(_mm_slli_epi16(c, 2), _mm_
 
 inline __m128i Select(__m128i mask, __m128i a) { return _mm_and_si128(mask, a); }
 
-// Eight pixels from `in` to `to`; the 32-bit form keeps each fourth byte.
+// What the first half of a step leaves for the second: the levels, the hue index and, for the
+// 32-bit form, the source bytes whose fourth bytes it keeps.
+struct HalfStep {
+    __m128i low, spread4, hueIndex, p0, p1;
+};
+
+// Eight pixels from `in` up to their hue index.
 template <int kBytes>
-void HlsStep(const uint8_t* in, uint8_t* to, const HlsLaneTables& tables)
+[[gnu::always_inline]] inline HalfStep FirstHalf(const uint8_t* in, const HlsLaneTables& tables)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i p0 = kBytes == 4 ? Load16(in) : Spread3(Load16(in));
@@ -135,10 +141,16 @@ void HlsStep(const uint8_t* in, uint8_t* to, const HlsLaneTables& tables)
     const __m128i base = _mm_add_epi16(_mm_andnot_si128(redMax, _mm_set1_epi16(-32768)), Select(greenMax, _mm_set1_epi16(-16384)));
     const __m128i below = Select(redMax, _mm_srai_epi16(signedQuotient, 15));
     const __m128i hue = _mm_add_epi16(_mm_add_epi16(signedQuotient, base), Select(below, _mm_set1_epi16(int16_t(kHueCircle))));
-    const Fields weight = Gather(tables.weights.data(), _mm_mulhi_epu16(hue, _mm_set1_epi16(1365)));   // blue2, green2, red2
+    return {pair.first, pair.second, _mm_mulhi_epu16(hue, _mm_set1_epi16(1365)), p0, p1};
+}
 
+// The eight pixels' channels from their hue's weights, to `to`; the 32-bit form keeps each fourth byte.
+template <int kBytes>
+[[gnu::always_inline]] inline void SecondHalf(const HalfStep& half, uint8_t* to, const HlsLaneTables& tables)
+{
+    const Fields weight = Gather(tables.weights.data(), half.hueIndex);   // blue2, green2, red2
     const auto channel = [&](__m128i weight2) {
-        const __m128i level = _mm_add_epi16(pair.first, _mm_mulhi_epi16(pair.second, weight2));   // 0..1024
+        const __m128i level = _mm_add_epi16(half.low, _mm_mulhi_epi16(half.spread4, weight2));   // 0..1024
         return _mm_mulhi_epu16(level, _mm_set1_epi16(16320));
     };
     const __m128i blueGreenOut = _mm_or_si128(channel(weight.first), _mm_slli_epi16(channel(weight.second), 8));
@@ -146,8 +158,8 @@ void HlsStep(const uint8_t* in, uint8_t* to, const HlsLaneTables& tables)
     const __m128i q0 = _mm_unpacklo_epi16(blueGreenOut, redOut), q1 = _mm_unpackhi_epi16(blueGreenOut, redOut);
     if constexpr (kBytes == 4) {
         const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
-        Store16(to, _mm_or_si128(q0, _mm_and_si128(p0, fourth)));
-        Store16(to + 16, _mm_or_si128(q1, _mm_and_si128(p1, fourth)));
+        Store16(to, _mm_or_si128(q0, _mm_and_si128(half.p0, fourth)));
+        Store16(to + 16, _mm_or_si128(q1, _mm_and_si128(half.p1, fourth)));
     } else {
         const __m128i c0 = Pack3(q0), c1 = Pack3(q1);
         Store16(to, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
@@ -155,6 +167,9 @@ void HlsStep(const uint8_t* in, uint8_t* to, const HlsLaneTables& tables)
     }
 }
 
+// Steps of eight pixels overlap: each one's first half (to the hue index, through the pair
+// lookup) runs before the step before finishes (through the weight lookup), so that the two
+// chains of lookups wait together.
 template <int kBytes>
 bool HlsRowsSse2(const DibInfo& src, const HlsAdjustTable& table, const RECT& work, const DibInfo& out,
                  ProgressCallback progress)
@@ -166,11 +181,19 @@ bool HlsRowsSse2(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
     return ForEachOutputRow(out.height, progress, [&](int32_t i) {
         const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kBytes;
         uint8_t* to = RowPtr(out, i);
-        for (size_t j = 0; j < whole; j += 8) HlsStep<kBytes>(in + j * kBytes, to + j * kBytes, *tables);
+        if (whole) {
+            HalfStep half = FirstHalf<kBytes>(in, *tables);
+            for (size_t j = 8; j < whole; j += 8) {
+                const HalfStep next = FirstHalf<kBytes>(in + j * kBytes, *tables);
+                SecondHalf<kBytes>(half, to + (j - 8) * kBytes, *tables);
+                half = next;
+            }
+            SecondHalf<kBytes>(half, to + (whole - 8) * kBytes, *tables);
+        }
         if (rest) {
             uint8_t from[8 * kBytes] = {}, into[8 * kBytes];
             std::memcpy(from, in + whole * kBytes, rest * kBytes);
-            HlsStep<kBytes>(from, into, *tables);
+            SecondHalf<kBytes>(FirstHalf<kBytes>(from, *tables), into, *tables);
             std::memcpy(to + whole * kBytes, into, rest * kBytes);
         }
     });
