@@ -98,8 +98,6 @@ inline __m128i Pack3(__m128i v)
 // A byte on 0..1024: 4c + floor(4c / 255), the second term (c x 1029) >> 16 for c in 0..255.
 inline __m128i Unit(__m128i c) { return _mm_add_epi16(_mm_slli_epi16(c, 2), _mm_mulhi_epu16(c, _mm_set1_epi16(1029))); }
 
-inline __m128i Select(__m128i mask, __m128i a) { return _mm_and_si128(mask, a); }
-
 // What the first half of a step leaves for the second: the levels, the hue index and, for the
 // 32-bit form, the source bytes whose fourth bytes it keeps.
 struct HalfStep {
@@ -130,17 +128,17 @@ template <int kBytes>
     const __m128i redMax = _mm_cmpeq_epi16(r, max);
     const __m128i greenMax = _mm_andnot_si128(redMax, _mm_cmpeq_epi16(g, max));
     const __m128i blueMax = _mm_andnot_si128(_mm_or_si128(redMax, greenMax), _mm_set1_epi16(-1));
-    const __m128i difference = _mm_or_si128(_mm_or_si128(Select(redMax, _mm_sub_epi16(ug, ub)), Select(greenMax, _mm_sub_epi16(ub, ur))),
-                                            Select(blueMax, _mm_sub_epi16(ur, ug)));
+    const __m128i redOrGreen = _mm_or_si128(_mm_and_si128(redMax, _mm_sub_epi16(ug, ub)), _mm_and_si128(greenMax, _mm_sub_epi16(ub, ur)));
+    const __m128i difference = _mm_or_si128(redOrGreen, _mm_and_si128(blueMax, _mm_sub_epi16(ur, ug)));
     const __m128i sign = _mm_srai_epi16(difference, 15);
     const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(difference, sign), sign);
     const __m128i quotient = HueQuotients(magnitude, delta, pair.third, pair.fourth);
     const __m128i signedQuotient = _mm_sub_epi16(_mm_xor_si128(quotient, sign), sign);   // -8192..8192
     // Base 0, 16384 or 32768 (0x8000 unless red, plus 0xC000 for green, modulo 2^16); a hue below 0
     // (red brightest) raised by the circle: 0..49151 as unsigned lanes.
-    const __m128i base = _mm_add_epi16(_mm_andnot_si128(redMax, _mm_set1_epi16(-32768)), Select(greenMax, _mm_set1_epi16(-16384)));
-    const __m128i below = Select(redMax, _mm_srai_epi16(signedQuotient, 15));
-    const __m128i hue = _mm_add_epi16(_mm_add_epi16(signedQuotient, base), Select(below, _mm_set1_epi16(int16_t(kHueCircle))));
+    const __m128i base = _mm_add_epi16(_mm_andnot_si128(redMax, _mm_set1_epi16(-32768)), _mm_and_si128(greenMax, _mm_set1_epi16(-16384)));
+    const __m128i below = _mm_and_si128(redMax, _mm_srai_epi16(signedQuotient, 15));
+    const __m128i hue = _mm_add_epi16(_mm_add_epi16(signedQuotient, base), _mm_and_si128(below, _mm_set1_epi16(int16_t(kHueCircle))));
     return {pair.first, pair.second, _mm_mulhi_epu16(hue, _mm_set1_epi16(1365)), p0, p1};
 }
 
