@@ -196,22 +196,14 @@ bool ControlHls24Tables(const DibInfo& s, const HlsAdjustTable& t, const RECT& w
 bool ControlHls32Tables(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
 
 // 24 and 32 bits: the SSE2 rows where the build has them (the table rows' bytes).
-bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p)
-{
 #if defined(__SSE2__)
-    return ControlHls24Sse2(s, t, w, o, p);
+bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return ControlHls24Sse2(s, t, w, o, p); }
+bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return ControlHls32Sse2(s, t, w, o, p); }
 #else
-    return ControlHls24Tables(s, t, w, o, p);
+bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<3>(s, t, w, o, p); }
+bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
 #endif
-}
-bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p)
-{
-#if defined(__SSE2__)
-    return ControlHls32Sse2(s, t, w, o, p);
-#else
-    return ControlHls32Tables(s, t, w, o, p);
-#endif
-}
+
 bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<3>(s, t, w, o, p); }
 bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<4>(s, t, w, o, p); }
 bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<3>(s, h, w, o, p); }

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "dib/dib_info.h"
 #include "effects/tone/hls.h"
 #include "effects/tone/hls_byte_rows.h"
+#include "hls_fixtures.h"
+#include "tone_fixtures.h"
 #include "wendax_test.h"
 
 namespace {
@@ -22,32 +23,13 @@ using HlsSse2Test = WendaxTest;
 
 #if defined(__SSE2__)
 
-struct Adjustment {
-    int32_t hue;          // 0..49152
-    int64_t lightness;    // of 1024
-    int64_t saturation;   // of 1024
-};
-
-// The whole pixel buffer `kernel` writes for the rectangle `work` of `dib`, into an output whose
-// bytes all start as 0xA5.
-std::vector<uint8_t> After(effects::HlsKernel kernel, const TestDib& dib, const RECT& work, const Adjustment& a)
-{
-    const auto table = effects::BuildHlsAdjustTable(a.hue, a.lightness, a.saturation);
-    EXPECT_TRUE(table);
-    DibInfo in;
-    GetDibInfo(dib.dib(), &in);
-    TestDib result(in.bitCount, work.right - work.left, work.bottom - work.top);
-    std::memset(result.bits(), 0xA5, result.size() - result.bitsOffset());
-    DibInfo out;
-    GetDibInfo(result.dib(), &out);
-    EXPECT_TRUE(kernel(in, *table, work, out, nullptr));
-    return std::vector<uint8_t>(result.bits(), result.bits() + (result.size() - result.bitsOffset()));
-}
+using tone_test::HlsAdjustment;
+using tone_test::HlsAfter;
 
 // No turn or change; a half turn; lightness and saturation each at both ends and past them; mixes.
-constexpr Adjustment kAdjustments[] = {
-    {0, 0, 0},       {24576, 0, 0},       {0, 1024, 0},        {0, -1024, 0},        {0, 0, 1024},
-    {0, 0, -1024},   {0, 4000, -4000},    {49152, -3000, 3000}, {1000, -300, 600},    {40000, 500, -200},
+constexpr HlsAdjustment kAdjustments[] = {
+    {0, 0, 0},     {24576, 0, 0},  {0, 1024, 0},      {0, -1024, 0},        {0, 0, 1024},
+    {0, 0, -1024}, {0, 4000, -4000}, {49152, -3000, 3000}, {1000, -300, 600}, {40000, 500, -200},
 };
 
 TEST_F(HlsSse2Test, HueQuotientIsExactForEveryDivisorAndDividend)
@@ -67,22 +49,15 @@ TEST_F(HlsSse2Test, HueQuotientIsExactForEveryDivisorAndDividend)
     }
 }
 
-// 4096 x 4096 pixels hold each of the 2^24 colours once.
 TEST_F(HlsSse2Test, EveryColourGivesTheTableAndConvertingBytes)
 {
-    TestDib dib(24, 4096, 4096);
-    for (int y = 0; y < 4096; ++y)
-        for (int x = 0; x < 4096; ++x) {
-            const uint32_t colour = uint32_t(y) * 4096 + uint32_t(x);
-            uint8_t* p = dib.row(y) + 3 * x;
-            p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
-        }
+    const TestDib dib = tone_test::EveryColour24();
     const RECT all{0, 0, 4096, 4096};
-    for (const Adjustment& a : kAdjustments) {
+    for (const HlsAdjustment& a : kAdjustments) {
         SCOPED_TRACE(testing::Message() << a.hue << " " << a.lightness << " " << a.saturation);
-        const std::vector<uint8_t> fast = After(effects::ControlHls24Sse2, dib, all, a);
-        EXPECT_TRUE(fast == After(effects::ControlHls24Tables, dib, all, a));
-        EXPECT_TRUE(fast == After(effects::ControlHls24Portable, dib, all, a));
+        const std::vector<uint8_t> fast = HlsAfter(effects::ControlHls24Sse2, dib, all, a);
+        EXPECT_TRUE(fast == HlsAfter(effects::ControlHls24Tables, dib, all, a));
+        EXPECT_TRUE(fast == HlsAfter(effects::ControlHls24Portable, dib, all, a));
     }
 }
 
@@ -101,12 +76,12 @@ TEST_F(HlsSse2Test, EveryWidthOfACutGivesTheSameBytes)
             TestDib dib(bits, width + 5, 4);
             for (size_t i = 0; i < dib.size() - dib.bitsOffset(); ++i) dib.bits()[i] = uint8_t(random());
             const RECT cut{3, 1, 3 + width, 4};
-            for (const Adjustment& a : kAdjustments) {
+            for (const HlsAdjustment& a : kAdjustments) {
                 SCOPED_TRACE(testing::Message() << bits << " bits, width " << width << ", " << a.hue << " " << a.lightness
                                                 << " " << a.saturation);
-                const std::vector<uint8_t> fast = After(fastKernel, dib, cut, a);
-                ASSERT_EQ(fast, After(tableKernel, dib, cut, a));
-                ASSERT_EQ(fast, After(convertingKernel, dib, cut, a));
+                const std::vector<uint8_t> fast = HlsAfter(fastKernel, dib, cut, a);
+                ASSERT_EQ(fast, HlsAfter(tableKernel, dib, cut, a));
+                ASSERT_EQ(fast, HlsAfter(convertingKernel, dib, cut, a));
                 const size_t stride = fast.size() / 3;
                 for (int y = 0; y < 3; ++y) {
                     const uint8_t* row = fast.data() + size_t(2 - y) * stride;   // rows stored bottom-up
