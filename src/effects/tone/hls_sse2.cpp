@@ -78,7 +78,7 @@ template <class Entry>
             _mm_unpackhi_epi64(high03, high47)};
 }
 
-// Four 3-byte pixels at the low 12 bytes of v as four 4-byte lanes (each fourth byte is left over).
+// Four 3-byte pixels at the low 12 bytes of v as four 4-byte lanes (each fourth byte unused).
 inline __m128i Spread3(__m128i v)
 {
     const __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
@@ -167,7 +167,7 @@ template <int kBytes>
 
 // Steps of eight pixels overlap: each one's first half (to the hue index, through the pair
 // lookup) runs before the step before finishes (through the weight lookup), so that the two
-// chains of lookups wait together.
+// chains of lookups wait together. The output has the source's bit count, so kBytes a pixel too.
 template <int kBytes>
 bool HlsRowsSse2(const DibInfo& src, const HlsAdjustTable& table, const RECT& work, const DibInfo& out,
                  ProgressCallback progress)
