@@ -15,6 +15,7 @@
 #include "dib/pixel_formats.h"
 #include "effects/effect_frame.h"
 #include "effects/tone/hls.h"
+#include "effects/tone/hls_byte_rows.h"
 #include "effects/tone/hls_math.h"
 #include "frame/alloc.h"
 
@@ -22,13 +23,6 @@ namespace wx::effects {
 
 namespace {
 
-struct HlsLevels8 {
-    int16_t low;     // m1, 0..1024
-    int16_t spread;  // m2 - m1, 0..1024
-};
-struct HlsWeights8 {
-    int16_t blue, green, red, unused;   // 0..8192; four, so that an entry is 8 bytes
-};
 struct HlsTables8 {
     std::array<HlsLevels8, 256 * 256> levels;   // [brightest x 256 + least], least <= brightest
     std::array<HlsWeights8, 1024> weights;      // by hue index
@@ -49,21 +43,13 @@ constexpr auto kUnitOf8 = [] {
 
 void BuildHueWeights(const HlsAdjustTable& table, std::array<HlsWeights8, 1024>& out)
 {
-    for (int32_t k = 0; k < 1024; ++k) {
-        const int32_t hue = table.hue[k];
-        out[size_t(k)] = {int16_t(HueWeight(hue - 16384)), int16_t(HueWeight(hue)), int16_t(HueWeight(hue + 16384)), 0};
-    }
+    for (int32_t k = 0; k < 1024; ++k) out[size_t(k)] = HueWeights8(table, k);
 }
 
 void BuildHlsTables8(const HlsAdjustTable& table, HlsTables8& out)
 {
     for (int32_t max = 0; max < 256; ++max)
-        for (int32_t min = 0; min <= max; ++min) {
-            const Hls hls = HlsOfUnit(Unit8(min), Unit8(min), Unit8(max));   // red brightest, blue least
-            const int32_t lightness = table.lightness[hls.lightness], saturation = table.saturation[hls.saturation];
-            const Levels m = saturation == 0 ? Levels{lightness, lightness} : LevelsOf(lightness, saturation);
-            out.levels[size_t(max) * 256 + size_t(min)] = {int16_t(m.m1), int16_t(m.m2 - m.m1)};
-        }
+        for (int32_t min = 0; min <= max; ++min) out.levels[size_t(max) * 256 + size_t(min)] = PairLevels8(table, max, min);
     BuildHueWeights(table, out.weights);
 }
 
@@ -206,8 +192,18 @@ bool HsvByteRows(const DibInfo& src, const HsvShift& shift, const RECT& work, co
 
 }  // namespace
 
+bool ControlHls24Tables(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<3>(s, t, w, o, p); }
+bool ControlHls32Tables(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
+
+// 24 and 32 bits: the SSE2 rows where the build has them (the table rows' bytes).
+#if defined(__SSE2__)
+bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return ControlHls24Sse2(s, t, w, o, p); }
+bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return ControlHls32Sse2(s, t, w, o, p); }
+#else
 bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<3>(s, t, w, o, p); }
 bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
+#endif
+
 bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<3>(s, t, w, o, p); }
 bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<4>(s, t, w, o, p); }
 bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<3>(s, h, w, o, p); }

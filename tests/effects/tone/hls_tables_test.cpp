@@ -11,6 +11,8 @@
 
 #include "dib/dib_info.h"
 #include "effects/tone/hls.h"
+#include "hls_fixtures.h"
+#include "tone_fixtures.h"
 #include "wendax_test.h"
 
 namespace {
@@ -18,41 +20,17 @@ namespace {
 using namespace wx;
 using HlsTablesTest = WendaxTest;
 
-struct Adjustment {
-    int32_t hue;          // 0..49152
-    int64_t lightness;    // of 1024
-    int64_t saturation;   // of 1024
-};
-
-// The pixel bytes `kernel` writes for the rectangle `work` of `dib`.
-std::vector<uint8_t> After(effects::HlsKernel kernel, const TestDib& dib, const RECT& work, const Adjustment& a)
-{
-    const auto table = effects::BuildHlsAdjustTable(a.hue, a.lightness, a.saturation);
-    EXPECT_TRUE(table);
-    DibInfo in;
-    GetDibInfo(dib.dib(), &in);
-    TestDib result(in.bitCount, work.right - work.left, work.bottom - work.top);
-    DibInfo out;
-    GetDibInfo(result.dib(), &out);
-    EXPECT_TRUE(kernel(in, *table, work, out, nullptr));
-    return std::vector<uint8_t>(result.bits(), result.bits() + (result.size() - result.bitsOffset()));
-}
+using Adjustment = tone_test::HlsAdjustment;
+constexpr auto After = tone_test::HlsAfter;
 
 constexpr Adjustment kAdjustments[] = {
     {0, 0, 0},          {12000, 307, 102},  {49152, -512, 700},  {30000, 1024, -1024},
     {700, -1024, 1024}, {45000, 5000, -300}, {16384, -5000, 3000}, {8191, 1, -1},
 };
 
-// 4096 x 4096 pixels hold each of the 2^24 colours once.
 TEST_F(HlsTablesTest, EveryColourGivesThePortableBytes)
 {
-    TestDib dib(24, 4096, 4096);
-    for (int y = 0; y < 4096; ++y)
-        for (int x = 0; x < 4096; ++x) {
-            const uint32_t colour = uint32_t(y) * 4096 + uint32_t(x);
-            uint8_t* p = dib.row(y) + 3 * x;
-            p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
-        }
+    const TestDib dib = tone_test::EveryColour24();
     const RECT all{0, 0, 4096, 4096};
     for (const Adjustment& a : kAdjustments) {
         SCOPED_TRACE(testing::Message() << a.hue << " " << a.lightness << " " << a.saturation);
@@ -128,13 +106,7 @@ std::vector<uint8_t> AfterHsv(effects::HsvKernel kernel, const TestDib& dib, con
 
 TEST_F(HlsTablesTest, HsvEveryColourGivesThePortableBytes)
 {
-    TestDib dib(24, 4096, 4096);
-    for (int y = 0; y < 4096; ++y)
-        for (int x = 0; x < 4096; ++x) {
-            const uint32_t colour = uint32_t(y) * 4096 + uint32_t(x);
-            uint8_t* p = dib.row(y) + 3 * x;
-            p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
-        }
+    const TestDib dib = tone_test::EveryColour24();
     const RECT all{0, 0, 4096, 4096};
     for (const effects::HsvShift& shift : kShifts) {
         SCOPED_TRACE(testing::Message() << shift.hue << " " << shift.saturation << " " << shift.value);

@@ -11,6 +11,7 @@
 #include "dib/dib_info.h"
 #include "effects/tone/channel_tables.h"
 #include "effects/tone/k_level.h"
+#include "tone_fixtures.h"
 #include "wendax_test.h"
 
 namespace {
@@ -41,16 +42,9 @@ std::vector<uint8_t> After(Kernel kernel, const TestDib& dib, const std::vector<
     return std::vector<uint8_t>(copy.bits(), copy.bits() + (copy.size() - copy.bitsOffset()));
 }
 
-// 4096 x 4096 pixels hold each of the 2^24 colours once.
 TEST_F(KLevelTablesTest, EveryColourGivesThePortableBytes)
 {
-    TestDib dib(24, 4096, 4096);
-    for (int y = 0; y < 4096; ++y)
-        for (int x = 0; x < 4096; ++x) {
-            const uint32_t colour = uint32_t(y) * 4096 + uint32_t(x);
-            uint8_t* p = dib.row(y) + 3 * x;
-            p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
-        }
+    const TestDib dib = tone_test::EveryColour24();
     const std::vector<std::vector<ToneCurvePoint>> curves = {
         {}, {{0, 0}, {255, 128}}, {{0, 40}, {64, 10}, {192, 250}, {255, 200}}, {{0, 255}, {255, 0}}};
     for (const auto& curve : curves) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -72,6 +73,20 @@ inline Source TwoPixels(int bits)
         return s;
     }
     }
+}
+
+// 4096 x 4096 pixels of 24 bits holding each of the 2^24 colours once: blue the low byte of
+// y x 4096 + x, green the next, red the top.
+inline TestDib EveryColour24()
+{
+    TestDib dib(24, 4096, 4096);
+    for (int y = 0; y < 4096; ++y)
+        for (int x = 0; x < 4096; ++x) {
+            const uint32_t colour = uint32_t(y) * 4096 + uint32_t(x);
+            uint8_t* p = dib.row(y) + 3 * x;
+            p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
+        }
+    return dib;
 }
 
 inline bool IsWide(int bits) { return bits == 48 || bits == 64; }
