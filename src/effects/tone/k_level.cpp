@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "dib/copy_rect.h"
 #include "dib/pixel_formats.h"
@@ -92,15 +93,20 @@ inline void KLevelPixel16(const uint8_t* in, uint8_t* to, const int32_t* table)
 }
 
 // Output row i from source row work.top + i, column work.left on, every row from the top,
-// progress after each; false with -5 on cancel. `pixel(in, to)` writes one pixel of kStep bytes.
-template <int32_t kStep, class Pixel>
+// progress after each; false with -5 on cancel. `pixel(step, in, to)` writes one pixel of `step`
+// bytes, the source's pixel size (kThree, or kFour with a fourth channel) as an integral constant.
+template <int32_t kThree, int32_t kFour, class Pixel>
 bool KLevelRows(const DibInfo& src, const RECT& work, const DibInfo& out, ProgressCallback progress, Pixel pixel)
 {
-    return ForEachOutputRow(out.height, progress, [&](int32_t i) {
-        const uint8_t* in = RowPtr(src, work.top + i) + ptrdiff_t(work.left) * kStep;
-        uint8_t* to = RowPtr(out, i);
-        for (int32_t j = 0; j < out.width; ++j, in += kStep, to += kStep) pixel(in, to);
-    });
+    const auto rows = [&](auto step) {
+        return ForEachOutputRow(out.height, progress, [&](int32_t i) {
+            const uint8_t* in = RowPtr(src, work.top + i) + ptrdiff_t(work.left) * step;
+            uint8_t* to = RowPtr(out, i);
+            for (int32_t j = 0; j < out.width; ++j, in += step, to += step) pixel(step, in, to);
+        });
+    };
+    return src.bytesPerPixel == kFour ? rows(std::integral_constant<int32_t, kFour>{})
+                                      : rows(std::integral_constant<int32_t, kThree>{});
 }
 
 // ---- 8-bit channels through one table of (brightest, channel) -------------------------------------
@@ -145,42 +151,8 @@ inline void KLevelWordPixelOf(const uint8_t* in, uint8_t* to, const WordFactors*
     px::StoreWord(to + 4, KLevelWord(r, f, max));
 }
 
-// ---- the rows of each kernel at each pixel size ------------------------------------------------------
-
 using RowsKernel = bool (*)(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
                             ProgressCallback progress);
-
-template <int32_t kStep>
-bool RgbPortableRows(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
-                     ProgressCallback progress)
-{
-    return KLevelRows<kStep>(src, work, out, progress,
-                             [table](const uint8_t* in, uint8_t* to) { KLevelPixel8<kStep>(in, to, table); });
-}
-template <int32_t kStep>
-bool WidePortableRows(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
-                      ProgressCallback progress)
-{
-    return KLevelRows<kStep>(src, work, out, progress,
-                             [table](const uint8_t* in, uint8_t* to) { KLevelPixel16<kStep>(in, to, table); });
-}
-template <int32_t kStep>
-bool RgbRows(const DibInfo& src, const RECT& work, const DibInfo& out, const uint8_t* rows, ProgressCallback progress)
-{
-    return KLevelRows<kStep>(src, work, out, progress, [rows](const uint8_t* in, uint8_t* to) {
-        const uint8_t* row = rows + size_t(std::max({in[0], in[1], in[2]})) * 256;
-        if constexpr (kStep == 4) to[3] = in[3];
-        to[0] = row[in[0]], to[1] = row[in[1]], to[2] = row[in[2]];
-    });
-}
-template <int32_t kStep>
-bool WideRows(const DibInfo& src, const RECT& work, const DibInfo& out, const WordFactors* factors,
-              const int32_t* table, ProgressCallback progress)
-{
-    return KLevelRows<kStep>(src, work, out, progress, [factors, table](const uint8_t* in, uint8_t* to) {
-        KLevelWordPixelOf<kStep>(in, to, factors, table);
-    });
-}
 
 }  // namespace
 
@@ -214,12 +186,16 @@ void KLevelWordPixel64(const uint8_t* in, uint8_t* to, const WordFactors* factor
 bool ControlKLevelRgbPortable(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
                               ProgressCallback progress)
 {
-    return (src.bitCount == 32 ? RgbPortableRows<4> : RgbPortableRows<3>)(src, work, out, table, progress);
+    return KLevelRows<3, 4>(src, work, out, progress, [table](auto step, const uint8_t* in, uint8_t* to) {
+        KLevelPixel8<decltype(step)::value>(in, to, table);
+    });
 }
 bool ControlKLevelWidePortable(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
                                ProgressCallback progress)
 {
-    return (src.bitCount == 64 ? WidePortableRows<8> : WidePortableRows<6>)(src, work, out, table, progress);
+    return KLevelRows<6, 8>(src, work, out, progress, [table](auto step, const uint8_t* in, uint8_t* to) {
+        KLevelPixel16<decltype(step)::value>(in, to, table);
+    });
 }
 
 bool ControlKLevelRgb(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
@@ -228,7 +204,12 @@ bool ControlKLevelRgb(const DibInfo& src, const RECT& work, const DibInfo& out, 
     const auto byMax = NewObject<ByBrightest8>();
     if (!byMax) return frame::Fail<bool>(Err::OutOfMemory);
     BuildByBrightest8(table, *byMax);
-    return (src.bitCount == 32 ? RgbRows<4> : RgbRows<3>)(src, work, out, byMax->data(), progress);
+    const uint8_t* const rows = byMax->data();
+    return KLevelRows<3, 4>(src, work, out, progress, [rows](auto step, const uint8_t* in, uint8_t* to) {
+        const uint8_t* row = rows + size_t(std::max({in[0], in[1], in[2]})) * 256;
+        if constexpr (step == 4) to[3] = in[3];
+        to[0] = row[in[0]], to[1] = row[in[1]], to[2] = row[in[2]];
+    });
 }
 
 bool ControlKLevelWide(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
@@ -236,7 +217,10 @@ bool ControlKLevelWide(const DibInfo& src, const RECT& work, const DibInfo& out,
 {
     const auto factors = NewWordFactors(table);
     if (!factors) return false;
-    return (src.bitCount == 64 ? WideRows<8> : WideRows<6>)(src, work, out, factors.get(), table, progress);
+    const WordFactors* const f = factors.get();
+    return KLevelRows<6, 8>(src, work, out, progress, [f, table](auto step, const uint8_t* in, uint8_t* to) {
+        KLevelWordPixelOf<decltype(step)::value>(in, to, f, table);
+    });
 }
 
 namespace {

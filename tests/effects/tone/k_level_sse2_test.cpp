@@ -102,10 +102,10 @@ const std::vector<std::vector<ToneCurvePoint>> kCurves = {
     {}, {{0, 0}, {16383, 8192}}, {{0, 3000}, {4096, 30000}, {12288, -20000}, {16383, 16383}},
     {{-32768, 32767}, {0, 16383}, {16383, 0}, {32767, -32768}}};
 
-// Row 1 + M (M = 0..16383) of a source one pixel wider on each side and one row taller than the
-// rectangle holds pixels whose brightest word is M at place x % 3, the other two words stepping
-// over 0..M at two rates; further rows hold noise in the form, and noise in which one word in
-// eight lies outside it (pairs of the two kinds side by side). Every fourth word is random.
+// The rectangle lies inside a border of one pixel. Its row M (M = 0..16383) holds pixels whose
+// brightest word is M at place x % 3, the other two words stepping over 0..M at two rates; its
+// further rows, and the border's top and bottom, hold noise in the form, and noise in which one
+// word in eight lies outside it (pairs of the two kinds side by side). Every fourth word is random.
 TEST_F(KLevelSse2Test, DenseWordGridsGiveThePortableBytes)
 {
     constexpr int kWidth = 67, kGridRows = 16384, kNoiseRows = 512, kRows = kGridRows + kNoiseRows;
@@ -122,8 +122,10 @@ TEST_F(KLevelSse2Test, DenseWordGridsGiveThePortableBytes)
                     w[(column + 1) % 3] = row * column / (kWidth + 1);
                     w[(column + 2) % 3] = row * ((column * 7) % (kWidth + 1)) / (kWidth + 1);
                 } else {
-                    for (int c = 0; c < 3; ++c)
-                        w[c] = row % 2 == 0 || random() % 8 != 0 ? int32_t(random() % 16384) : int32_t(random() % 65536) - 32768;
+                    for (int c = 0; c < 3; ++c) {
+                        const bool inForm = row % 2 == 0 || random() % 8 != 0;
+                        w[c] = inForm ? int32_t(random() % 16384) : int32_t(random() % 65536) - 32768;
+                    }
                 }
                 for (int c = 0; c < channels; ++c) PutWord(src, y, x * channels + c, w[c]);
             }
