@@ -128,7 +128,7 @@ void BuildByBrightest8(const int32_t* table, ByBrightest8& out)
 
 // ---- the 14-bit form through factors of the brightest word ----------------------------------------
 
-// One word w <= M of a pixel whose brightest word is M (1..16383), by the factors of M.
+// One word w <= M of a pixel whose brightest word is M (0..16383), by the factors of M.
 inline int32_t KLevelWord(int32_t w, const WordFactors& f, int32_t max)
 {
     const int32_t c = RescaleWord(uint32_t(max - w) * f.scale, f);
@@ -139,9 +139,8 @@ template <int32_t kStep>
 inline void KLevelWordPixelOf(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table)
 {
     const int32_t b = px::LoadWord(in), g = px::LoadWord(in + 2), r = px::LoadWord(in + 4);
-    // The words' bits together: above 16383 when one is negative or past the form, 0 for black.
-    const uint32_t bits = uint32_t(b) | uint32_t(g) | uint32_t(r);
-    if (bits - 1 >= uint32_t(MaxValue14)) return KLevelPixel16<kStep>(in, to, table);
+    // The words' bits together: above 16383 when one is negative or past the form.
+    if ((uint32_t(b) | uint32_t(g) | uint32_t(r)) > uint32_t(MaxValue14)) return KLevelPixel16<kStep>(in, to, table);
     // The brightest by selects: which word is largest is noise to a branch predictor.
     const int32_t bg = b > g ? b : g, max = bg > r ? bg : r;
     const WordFactors& f = factors[max];
@@ -160,7 +159,10 @@ std::unique_ptr<WordFactors[]> NewWordFactors(const int32_t* table)
 {
     auto factors = NewArray<WordFactors>(size_t(MaxValue14) + 1);
     if (!factors) return frame::Fail<std::unique_ptr<WordFactors[]>>(Err::OutOfMemory);
-    factors[0] = {};
+    uint8_t black[6] = {};
+    KLevelPixel16<6>(black, black, table);
+    const auto word = int16_t(px::LoadWord(black));
+    factors[0] = {0, 0, 0, 0, {word, word, word, word}};
     for (int32_t max = 1; max <= MaxValue14; ++max) {
         int32_t scale = 16384;   // 16384 >> floor(log2 max)
         for (int32_t m = max; m > 1; m >>= 1) scale >>= 1;

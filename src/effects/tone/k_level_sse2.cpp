@@ -5,8 +5,8 @@
 // 48-bit pair from two 8-byte loads (the fourth word of each half then belongs to no pixel). Each
 // half takes its pixel's brightest word, and the factors of that word spread over its lanes; the
 // rescale, the Q8 factor and the clamp (a saturating subtraction) then run on all eight lanes. A
-// pair with a word outside 0..16383 or a black pixel, and the last pixel of an odd row, go through
-// the scalar pixel, as does nothing else; no byte outside the pair's pixels is read or written.
+// pair with a word outside 0..16383, and the last pixel of an odd row, go through the scalar
+// pixel; no byte outside the pair's pixels is read or written.
 #include "effects/tone/k_level.h"
 
 #if defined(__SSE2__)
@@ -62,16 +62,15 @@ void KLevelWordRowSse2(const uint8_t* in, uint8_t* to, int32_t width, const Word
     int32_t j = 0;
     for (; j + 2 <= width; j += 2, in += 2 * kStep, to += 2 * kStep) {
         const __m128i pair = LoadPair<kAlpha>(in);
-        // Lanes 0 and 4: the brightest of lanes 0..2 and 4..6; then over each half.
-        __m128i most = _mm_max_epi16(pair, _mm_srli_epi64(pair, 16));
-        most = _mm_max_epi16(most, _mm_srli_epi64(pair, 32));
-        const __m128i brightest = SpreadHalves<0>(most);
-        const __m128i scalar = _mm_or_si128(_mm_and_si128(pair, outside), _mm_cmpeq_epi16(brightest, zero));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(scalar, zero)) != 0xFFFF) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(pair, outside), zero)) != 0xFFFF) {
             pixel(in, to, factors, table);
             pixel(in + kStep, to + kStep, factors, table);
             continue;
         }
+        // Lanes 0 and 4: the brightest of lanes 0..2 and 4..6; then over each half.
+        __m128i most = _mm_max_epi16(pair, _mm_srli_epi64(pair, 16));
+        most = _mm_max_epi16(most, _mm_srli_epi64(pair, 32));
+        const __m128i brightest = SpreadHalves<0>(most);
         // The factors of the two brightest words: rescale halves, scale and factor, and the curve.
         const __m128i first = sse2::Load16(&factors[_mm_extract_epi16(most, 0)]);
         const __m128i second = sse2::Load16(&factors[_mm_extract_epi16(most, 4)]);

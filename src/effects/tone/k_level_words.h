@@ -30,8 +30,9 @@ struct WordFactors {
 };
 static_assert(sizeof(WordFactors) == 16, "one 16-byte load per pixel in the SSE2 rows");
 
-// Entries 0..16383 from the K-level table (65536 entries, word + 32768; entry 0 unused), or null
-// with -1 when they cannot be made.
+// Entries 0..16383 from the K-level table (65536 entries, word + 32768), or null with -1 when they
+// cannot be made. Entry 0 serves black pixels (M = 0, so M - w = 0): its scale and factor are 0 and
+// its curve holds the word that the conversions give black.
 std::unique_ptr<WordFactors[]> NewWordFactors(const int32_t* table);
 
 // floor(x x rescale / 2^32) for x = (M - w) x scale, 0..32767.
@@ -42,8 +43,7 @@ inline int32_t RescaleWord(uint32_t x, const WordFactors& f)
 }
 
 // One pixel of 48 or 64 bits from `in` to `to` (the same address when in place; a fourth word is
-// copied): by the factors when its words lie in 0..16383 and it is not black, else by the
-// conversions to CMYK and back that every form of the K level matches.
+// copied): by the factors when its words lie in 0..16383, else by the conversions to CMYK and back that every form of the K level matches.
 void KLevelWordPixel48(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table);
 void KLevelWordPixel64(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table);
 
