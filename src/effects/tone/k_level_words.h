@@ -43,7 +43,8 @@ inline int32_t RescaleWord(uint32_t x, const WordFactors& f)
 }
 
 // One pixel of 48 or 64 bits from `in` to `to` (the same address when in place; a fourth word is
-// copied): by the factors when its words lie in 0..16383, else by the conversions to CMYK and back that every form of the K level matches.
+// copied): by the factors when its words lie in 0..16383, else by the conversions to CMYK and
+// back that every form of the K level matches.
 void KLevelWordPixel48(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table);
 void KLevelWordPixel64(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table);
 
