@@ -1,5 +1,6 @@
 // curves_bench.cpp: the table-driven tone effects (tone curves, caller tables, lines, gamma,
-// inversion, K level) and the histogram on a 4000 x 3000 image of 24 and 48 bits, beside the
+// inversion, K level) and the histogram on a 4000 x 3000 image of 24 and 48 bits (the K level also
+// of 64 bits), beside the
 // floors they are held to: a plain lookup-table pass over the same bytes into a new buffer, and a
 // plain read of the bytes; OpenCV's cv::LUT beside the 24-bit ones. tools/bench.sh runs it.
 //
@@ -22,17 +23,23 @@ namespace {
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 
-// 24 bits: seeded noise. 48 bits: the same noise with each word held to the 14-bit form's 0..16383.
+// 24 bits: seeded noise. 48 and 64 bits: the same noise with each word held to the 14-bit form's
+// 0..16383 (alpha included).
+bench::NoiseDib WordNoise(int bits)
+{
+    bench::NoiseDib dib(bits, kWidth, kHeight, 7);
+    auto* words = reinterpret_cast<uint16_t*>(dib.bits());
+    for (size_t i = 0; i < dib.pixelBytes() / 2; ++i) words[i] &= 0x3FFF;
+    return dib;
+}
 const bench::NoiseDib& Input(int bits)
 {
     static bench::NoiseDib dib24(24, kWidth, kHeight, 7);
-    static bench::NoiseDib dib48 = [] {
-        bench::NoiseDib dib(48, kWidth, kHeight, 7);
-        auto* words = reinterpret_cast<uint16_t*>(dib.bits());
-        for (size_t i = 0; i < dib.pixelBytes() / 2; ++i) words[i] &= 0x3FFF;
-        return dib;
-    }();
-    return bits == 24 ? dib24 : dib48;
+    if (bits == 24) return dib24;
+    static bench::NoiseDib dib48 = WordNoise(48);
+    if (bits == 48) return dib48;
+    static bench::NoiseDib dib64 = WordNoise(64);
+    return dib64;
 }
 
 void Count(benchmark::State& state)
@@ -89,11 +96,11 @@ HGLOBAL KLevel(const void* d, bool w)
 void Ours(benchmark::State& state, int bits, Call call)
 {
     const bench::NoiseDib& in = Input(bits);
-    HGLOBAL first = call(in.dib(), bits == 48);
+    HGLOBAL first = call(in.dib(), bits >= 48);
     if (first == nullptr) return state.SkipWithError(("failed with code " + std::to_string(GetWXErrorCode())).c_str());
     GlobalFree(first);
     for (auto _ : state) {
-        HGLOBAL out = call(in.dib(), bits == 48);
+        HGLOBAL out = call(in.dib(), bits >= 48);
         benchmark::DoNotOptimize(out);
         GlobalFree(out);
     }
@@ -111,7 +118,7 @@ void OursHistogram(benchmark::State& state, int bits)
     Count(state);
 }
 
-// The floor: each byte (24) or word (48) of every row through a table of its own width, into a
+// The floor: each byte (24) or word (48, 64) of every row through a table of its own width, into a
 // buffer newly allocated per call as ours is.
 void FloorLut(benchmark::State& state, int bits)
 {
@@ -183,6 +190,9 @@ void Register()
         benchmark::RegisterBenchmark((group + "ours_histogram").c_str(), OursHistogram, bits)->UseRealTime()->Unit(benchmark::kMillisecond);
         if (bits == 24) benchmark::RegisterBenchmark("24/opencv_lut", OpencvLut)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
+    // The K level's other word form, the fourth word kept.
+    benchmark::RegisterBenchmark("64/floor_lut", FloorLut, 64)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("64/ours_klevel", Ours, 64, KLevel)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

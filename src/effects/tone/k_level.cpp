@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "dib/copy_rect.h"
 #include "dib/pixel_formats.h"
 #include "effects/effect_frame.h"
 #include "effects/tone/channel_tables.h"
+#include "effects/tone/k_level_words.h"
 #include "frame/alloc.h"
 
 namespace wx::effects {
@@ -73,28 +75,38 @@ void CmykToRgb16(const Cmyk& p, int64_t k, uint8_t* bgr)
     px::StoreWord(bgr + 4, word(p.c));
 }
 
-// One pixel of each form in place, as the conversions give it: k' = full - T[full - k]. The alpha
-// of 32- and 64-bit pixels stays.
-inline void KLevelPixel8(uint8_t* p, const int32_t* table)
+// One pixel of each form from `in` to `to` (the same address when in place), as the conversions
+// give it: k' = full - T[full - k]. The alpha of 32- and 64-bit pixels is copied.
+template <int32_t kStep>
+inline void KLevelPixel8(const uint8_t* in, uint8_t* to, const int32_t* table)
 {
-    const Cmyk q = RgbToCmyk8(p[0], p[1], p[2]);
-    CmykToRgb8(q, 255 - table[255 - q.k], p);
+    const Cmyk q = RgbToCmyk8(in[0], in[1], in[2]);
+    if constexpr (kStep == 4) to[3] = in[3];
+    CmykToRgb8(q, 255 - table[255 - q.k], to);
 }
-inline void KLevelPixel16(uint8_t* p, const int32_t* table)
+template <int32_t kStep>
+inline void KLevelPixel16(const uint8_t* in, uint8_t* to, const int32_t* table)
 {
-    const Cmyk q = RgbToCmyk16(px::LoadWord(p), px::LoadWord(p + 2), px::LoadWord(p + 4));
-    CmykToRgb16(q, MaxValue14 - table[MaxValue14 - q.k + 32768], p);
+    const Cmyk q = RgbToCmyk16(px::LoadWord(in), px::LoadWord(in + 2), px::LoadWord(in + 4));
+    if constexpr (kStep == 8) std::memcpy(to + 6, in + 6, 2);
+    CmykToRgb16(q, MaxValue14 - table[MaxValue14 - q.k + 32768], to);
 }
 
-// In place on the output, every row from the top, progress after each; false with -5 on cancel.
-template <class Pixel>
-bool RewriteOutputRows(const DibInfo& out, ProgressCallback progress, Pixel pixel)
+// Output row i from source row work.top + i, column work.left on, every row from the top,
+// progress after each; false with -5 on cancel. `pixel(step, in, to)` writes one pixel of `step`
+// bytes, the source's pixel size (kThree, or kFour with a fourth channel) as an integral constant.
+template <int32_t kThree, int32_t kFour, class Pixel>
+bool KLevelRows(const DibInfo& src, const RECT& work, const DibInfo& out, ProgressCallback progress, Pixel pixel)
 {
-    const int32_t step = out.bytesPerPixel;
-    return ForEachOutputRow(out.height, progress, [&](int32_t i) {
-        uint8_t* p = RowPtr(out, i);
-        for (int32_t j = 0; j < out.width; ++j, p += step) pixel(p);
-    });
+    const auto rows = [&](auto step) {
+        return ForEachOutputRow(out.height, progress, [&](int32_t i) {
+            const uint8_t* in = RowPtr(src, work.top + i) + ptrdiff_t(work.left) * step;
+            uint8_t* to = RowPtr(out, i);
+            for (int32_t j = 0; j < out.width; ++j, in += step, to += step) pixel(step, in, to);
+        });
+    };
+    return src.bytesPerPixel == kFour ? rows(std::integral_constant<int32_t, kFour>{})
+                                      : rows(std::integral_constant<int32_t, kThree>{});
 }
 
 // ---- 8-bit channels through one table of (brightest, channel) -------------------------------------
@@ -109,92 +121,115 @@ void BuildByBrightest8(const int32_t* table, ByBrightest8& out)
     for (int32_t max = 0; max < 256; ++max)
         for (int32_t x = 0; x <= max; ++x) {
             uint8_t p[3] = {uint8_t(x), uint8_t(max), uint8_t(max)};   // blue x below green = red = max
-            KLevelPixel8(p, table);
+            KLevelPixel8<3>(p, p, table);
             out[size_t(max) * 256 + size_t(x)] = p[0];
         }
 }
 
 // ---- the 14-bit form through factors of the brightest word ----------------------------------------
-//
-// For words in 0..16383 the brightest word is max = 16383 - k, the rescale divides by it and the
-// way back takes k' = 16383 - T[max + 32768] and its Q8 factor: all three depend on max alone and
-// are made per call for max 1..16383. The quotient n / max, n = (max - w) x 16383 <= 16383 max, is
-// (n x r) >> 42 with r = floor(2^42 / max) + 1: r max - 2^42 lies in 1..max, so the product is n / max
-// raised by less than n / 2^42 < 1 / max, which cannot reach the next integer; it stays below 2^56.
-// Pixels with a word outside 0..16383, or black (max 0), take the conversions.
-constexpr int kRescaleShift = 42;
-struct ByBrightest16 {
-    uint64_t reciprocal;   // floor(2^42 / max) + 1
-    int32_t black;         // k' = 16383 - T[max + 32768]
-    int32_t factor;        // ((16383 - k') << 8) / 16383, Q8
-};
 
-void BuildByBrightest16(const int32_t* table, ByBrightest16* out)
+// One word w <= M of a pixel whose brightest word is M (0..16383), by the factors of M.
+inline int32_t KLevelWord(int32_t w, const WordFactors& f, int32_t max)
 {
-    for (int64_t max = 1; max <= MaxValue14; ++max) {
-        const int64_t black = MaxValue14 - table[max + 32768];
-        out[max] = {(uint64_t(1) << kRescaleShift) / uint64_t(max) + 1, int32_t(black),
-                    int32_t(((MaxValue14 - black) * 256) / MaxValue14)};
-    }
+    const int32_t c = RescaleWord(uint32_t(max - w) * f.scale, f);
+    return std::clamp(f.curve[0] - ((c * f.factor) >> 8), MinIndex16, MaxIndex16);
 }
 
-// One word w <= max of a pixel whose brightest word is max (1..16383): c = ((max - w) x 16383) / max,
-// then 16383 - ((c x factor) >> 8) - k', which lies in -16384..49151 before the clamp.
-inline int32_t KLevelWord(int32_t w, const ByBrightest16& f, int32_t max)
+template <int32_t kStep>
+inline void KLevelWordPixelOf(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table)
 {
-    const auto c = int32_t((uint64_t(uint32_t(max - w) * uint32_t(MaxValue14)) * f.reciprocal) >> kRescaleShift);
-    return std::clamp(MaxValue14 - ((c * f.factor) >> 8) - f.black, MinIndex16, MaxIndex16);
+    const int32_t b = px::LoadWord(in), g = px::LoadWord(in + 2), r = px::LoadWord(in + 4);
+    // The words' bits together: above 16383 when one is negative or past the form.
+    if ((uint32_t(b) | uint32_t(g) | uint32_t(r)) > uint32_t(MaxValue14)) return KLevelPixel16<kStep>(in, to, table);
+    // The brightest by selects: which word is largest is noise to a branch predictor.
+    const int32_t bg = b > g ? b : g, max = bg > r ? bg : r;
+    const WordFactors& f = factors[max];
+    if constexpr (kStep == 8) std::memcpy(to + 6, in + 6, 2);
+    px::StoreWord(to, KLevelWord(b, f, max));
+    px::StoreWord(to + 2, KLevelWord(g, f, max));
+    px::StoreWord(to + 4, KLevelWord(r, f, max));
 }
+
+using RowsKernel = bool (*)(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
+                            ProgressCallback progress);
 
 }  // namespace
 
-bool ControlKLevelRgbPortable(const DibInfo& out, const int32_t* table, ProgressCallback progress)
+std::unique_ptr<WordFactors[]> NewWordFactors(const int32_t* table)
 {
-    return RewriteOutputRows(out, progress, [table](uint8_t* p) { KLevelPixel8(p, table); });
-}
-bool ControlKLevelWidePortable(const DibInfo& out, const int32_t* table, ProgressCallback progress)
-{
-    return RewriteOutputRows(out, progress, [table](uint8_t* p) { KLevelPixel16(p, table); });
+    auto factors = NewArray<WordFactors>(size_t(MaxValue14) + 1);
+    if (!factors) return frame::Fail<std::unique_ptr<WordFactors[]>>(Err::OutOfMemory);
+    uint8_t black[6] = {};
+    KLevelPixel16<6>(black, black, table);
+    const auto word = int16_t(px::LoadWord(black));
+    factors[0] = {0, 0, 0, 0, {word, word, word, word}};
+    for (int32_t max = 1; max <= MaxValue14; ++max) {
+        int32_t scale = 16384;   // 16384 >> floor(log2 max)
+        for (int32_t m = max; m > 1; m >>= 1) scale >>= 1;
+        const uint64_t divisor = uint64_t(max) * uint64_t(scale);   // 16384..32767
+        const uint64_t rescale = ((uint64_t(MaxValue14) << 32) + divisor - 1) / divisor;
+        const int32_t curve = table[max + 32768];
+        const auto t = int16_t(curve);
+        factors[max] = {uint16_t(rescale >> 16), uint16_t(rescale & 0xFFFF), uint16_t(scale),
+                        int16_t((curve * 256) / MaxValue14), {t, t, t, t}};
+    }
+    return factors;
 }
 
-bool ControlKLevelRgb(const DibInfo& out, const int32_t* table, ProgressCallback progress)
+void KLevelWordPixel48(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table)
+{
+    KLevelWordPixelOf<6>(in, to, factors, table);
+}
+void KLevelWordPixel64(const uint8_t* in, uint8_t* to, const WordFactors* factors, const int32_t* table)
+{
+    KLevelWordPixelOf<8>(in, to, factors, table);
+}
+
+bool ControlKLevelRgbPortable(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
+                              ProgressCallback progress)
+{
+    return KLevelRows<3, 4>(src, work, out, progress, [table](auto step, const uint8_t* in, uint8_t* to) {
+        KLevelPixel8<decltype(step)::value>(in, to, table);
+    });
+}
+bool ControlKLevelWidePortable(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
+                               ProgressCallback progress)
+{
+    return KLevelRows<6, 8>(src, work, out, progress, [table](auto step, const uint8_t* in, uint8_t* to) {
+        KLevelPixel16<decltype(step)::value>(in, to, table);
+    });
+}
+
+bool ControlKLevelRgb(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
+                      ProgressCallback progress)
 {
     const auto byMax = NewObject<ByBrightest8>();
     if (!byMax) return frame::Fail<bool>(Err::OutOfMemory);
     BuildByBrightest8(table, *byMax);
     const uint8_t* const rows = byMax->data();
-    return RewriteOutputRows(out, progress, [rows](uint8_t* p) {
-        const uint8_t* row = rows + size_t(std::max({p[0], p[1], p[2]})) * 256;
-        p[0] = row[p[0]], p[1] = row[p[1]], p[2] = row[p[2]];
+    return KLevelRows<3, 4>(src, work, out, progress, [rows](auto step, const uint8_t* in, uint8_t* to) {
+        const uint8_t* row = rows + size_t(std::max({in[0], in[1], in[2]})) * 256;
+        if constexpr (step == 4) to[3] = in[3];
+        to[0] = row[in[0]], to[1] = row[in[1]], to[2] = row[in[2]];
     });
 }
 
-bool ControlKLevelWide(const DibInfo& out, const int32_t* table, ProgressCallback progress)
+bool ControlKLevelWide(const DibInfo& src, const RECT& work, const DibInfo& out, const int32_t* table,
+                       ProgressCallback progress)
 {
-    const auto byMax = NewArray<ByBrightest16>(size_t(MaxValue14) + 1);
-    if (!byMax) return frame::Fail<bool>(Err::OutOfMemory);
-    BuildByBrightest16(table, byMax.get());
-    const ByBrightest16* const factors = byMax.get();
-    return RewriteOutputRows(out, progress, [factors, table](uint8_t* p) {
-        const int32_t b = px::LoadWord(p), g = px::LoadWord(p + 2), r = px::LoadWord(p + 4);
-        // The words' bits together: above 16383 when one is negative or past the form, 0 for black.
-        const uint32_t bits = uint32_t(b) | uint32_t(g) | uint32_t(r);
-        if (bits - 1 >= uint32_t(MaxValue14)) return KLevelPixel16(p, table);
-        // The brightest by selects: which word is largest is noise to a branch predictor.
-        const int32_t bg = b > g ? b : g, max = bg > r ? bg : r;
-        const ByBrightest16& f = factors[max];
-        px::StoreWord(p, KLevelWord(b, f, max));
-        px::StoreWord(p + 2, KLevelWord(g, f, max));
-        px::StoreWord(p + 4, KLevelWord(r, f, max));
+    const auto factors = NewWordFactors(table);
+    if (!factors) return false;
+    const WordFactors* const f = factors.get();
+    return KLevelRows<6, 8>(src, work, out, progress, [f, table](auto step, const uint8_t* in, uint8_t* to) {
+        KLevelWordPixelOf<decltype(step)::value>(in, to, f, table);
     });
 }
 
 namespace {
 
 using CopyKernel = void (*)(const DibInfo& src, const DibInfo& dst, const RECT& rect);
-constexpr KernelByBits<CopyKernel> kCopyToOutput[] = {
-    {1, CopyRect1To24},      {4, CopyRect4To24},      {8, CopyRect8To24},      {16, CopyRect555To24},
-    {24, CopyRectSameDepth}, {32, CopyRectSameDepth}, {48, CopyRectSameDepth}, {64, CopyRectSameDepth},
+constexpr KernelByBits<CopyKernel> kCopyTo24[] = {
+    {1, CopyRect1To24}, {4, CopyRect4To24}, {8, CopyRect8To24}, {16, CopyRect555To24},
 };
 
 // The identity over the table's range, overwritten by the tone curve from two points on. Null
@@ -225,17 +260,30 @@ HGLOBAL ControlKLevelDib(const void* dib, const ToneCurvePoint* points, int32_t 
                                     !frame::CanRead(points, size_t(count) * sizeof(ToneCurvePoint)))))
         return frame::Fail<HGLOBAL>(Err::BadArgument);
     if (count >= 2 && !CheckToneCurvePoints(points, count, wide)) return nullptr;
-    const CopyKernel copy = KernelFor(kCopyToOutput, src.bitCount);
-    if (copy == nullptr || src.bits == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
+    // Sources below 24 bits are widened into the output and rewritten there; deeper ones are read
+    // once, each pixel converted on its way to the output.
+    const CopyKernel widen = KernelFor(kCopyTo24, src.bitCount);
+    const bool direct = src.bitCount == 24 || src.bitCount == 32 || wide;
+    if ((widen == nullptr && !direct) || src.bits == nullptr) return frame::Fail<HGLOBAL>(Err::BadArgument);
     OutputDib out;
     if (!out.Make(RectWidth(work), RectHeight(work), EffectBitCount(src.bitCount)))
         return frame::Fail<HGLOBAL>(Err::OutOfMemory);
-    copy(src, out.info(), work);
-    if (count == 0) return out.Release();
+    if (count == 0) {
+        (direct ? CopyRectSameDepth : widen)(src, out.info(), work);
+        return out.Release();
+    }
     const auto table = BuildKLevelTable(wide, points, count);
     if (!table) return nullptr;
-    const bool done = wide ? ControlKLevelWide(out.info(), table.get(), progress)
-                           : ControlKLevelRgb(out.info(), table.get(), progress);
+    const RECT whole{0, 0, out.info().width - 1, out.info().height - 1};
+    if (!direct) widen(src, out.info(), work);
+    const DibInfo& from = direct ? src : out.info();
+    const RECT& part = direct ? work : whole;
+#if defined(__SSE2__)
+    const RowsKernel wideKernel = ControlKLevelWideSse2;
+#else
+    const RowsKernel wideKernel = ControlKLevelWide;
+#endif
+    const bool done = (wide ? wideKernel : ControlKLevelRgb)(from, part, out.info(), table.get(), progress);
     return done ? out.Release() : nullptr;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using namespace wx;
 using KLevelTablesTest = WendaxTest;
-using Kernel = bool (*)(const DibInfo&, const int32_t*, ProgressCallback);
+using Kernel = bool (*)(const DibInfo&, const RECT&, const DibInfo&, const int32_t*, ProgressCallback);
 
 // The K-level table of `points` (fewer than two: the identity) over 256 or 65536 entries.
 std::vector<int32_t> KTable(bool wide, std::vector<ToneCurvePoint> points)
@@ -32,13 +32,14 @@ std::vector<int32_t> KTable(bool wide, std::vector<ToneCurvePoint> points)
     return table;
 }
 
-// The pixel bytes of `dib` after `kernel` ran in place on a copy of it.
+// The pixel bytes of `dib` after `kernel` ran in place on a copy of it (the whole picture).
 std::vector<uint8_t> After(Kernel kernel, const TestDib& dib, const std::vector<int32_t>& table)
 {
     TestDib copy = dib;
     DibInfo info;
     GetDibInfo(copy.dib(), &info);
-    EXPECT_TRUE(kernel(info, table.data(), nullptr));
+    const RECT whole{0, 0, info.width - 1, info.height - 1};
+    EXPECT_TRUE(kernel(info, whole, info, table.data(), nullptr));
     return std::vector<uint8_t>(copy.bits(), copy.bits() + (copy.size() - copy.bitsOffset()));
 }
 
