@@ -83,10 +83,10 @@
 # The tone section: bench/curves_bench.cpp (JSON in build/bench/curves_bench.json) times the
 # table-driven adjustments (ControlRGBTone through a four-point curve, ControlRGBTone2, ControlRGBLinear,
 # GammaCorrect, ReverseImageColor, ControlKLevel) and GetHistogram on a 4000 x 3000 noise DIB of 24
-# and of 48 bits (words held to 0..16383), one call per iteration with its GlobalFree, beside a plain
-# lookup-table pass over the same bytes into a new buffer (the floor of the adjustments), a plain read
-# of the bytes (the floor of the histogram) and, at 24 bits, OpenCV's cv::LUT. Columns: case, ms,
-# Mpix/s, the time over its floor's, and over cv::LUT's.
+# and of 48 bits (words held to 0..16383), and ControlKLevel at 64 bits, one call per iteration with its
+# GlobalFree, beside a plain lookup-table pass over the same bytes into a new buffer (the floor of the
+# adjustments), a plain read of the bytes (the floor of the histogram) and, at 24 bits, OpenCV's
+# cv::LUT. Columns: case, ms, Mpix/s, the time over its floor's, and over cv::LUT's.
 #
 # The filters section: bench/filters_bench.cpp (JSON in build/bench/filters_bench.json) times, on a
 # 24-bit 4000 x 3000 noise image, SquareBlurFilter beside OpenCV's cv::blur of the same box,
@@ -552,7 +552,7 @@ CASES = [("ours_tone", "ControlRGBTone (4-point curve)"), ("ours_tone2", "Contro
 runs, _, repetitions, _ = read_runs(sys.argv[1])
 
 rows = []
-for bits in ("24", "48"):
+for bits in ("24", "48", "64"):
     for case, label in CASES:
         r = runs.get(f"{bits}/{case}")
         if r is None:
