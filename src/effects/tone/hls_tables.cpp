@@ -210,7 +210,19 @@ bool ControlHls24(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, cons
 bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsByteRows<4>(s, t, w, o, p); }
 bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<3>(s, t, w, o, p); }
 bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<4>(s, t, w, o, p); }
-bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<3>(s, h, w, o, p); }
-bool ControlHsv32(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<4>(s, h, w, o, p); }
+bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p)
+{
+#if defined(__SSE2__)
+    if (HsvShiftFitsSse2(h)) return ControlHsv24Sse2(s, h, w, o, p);
+#endif
+    return HsvByteRows<3>(s, h, w, o, p);
+}
+bool ControlHsv32(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p)
+{
+#if defined(__SSE2__)
+    if (HsvShiftFitsSse2(h)) return ControlHsv32Sse2(s, h, w, o, p);
+#endif
+    return HsvByteRows<4>(s, h, w, o, p);
+}
 
 }  // namespace wx::effects
