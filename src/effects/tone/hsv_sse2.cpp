@@ -2,12 +2,12 @@
 // 16-bit lanes, the bytes of the portable rows (HsvRows).
 //
 // Per call, one entry of 8 bytes for each brightest byte and least byte: the adjusted saturation
-// S, the output channel of p = ((1024 - S) x V) >> 10, and the scale and reciprocal of the hue's
-// divisor (hsv_sse2.h). A step reads eight such entries and transposes them into lanes; the rest
-// is lane arithmetic. The hue's position u in its sector gives q from u and t from 8192 - u, and a
-// sector takes only one of them, so each pixel needs one product: (1024 - (u' x S) / 8192) x V.
-// Calls whose saturations or values leave 16 bits (offsets of some 3000 percent) go to the table
-// rows instead; so does the last part of a row shorter than a step, through a buffer of one step.
+// S, the output channel of p = ((1024 - S) x V) >> 10, and the reciprocal of the hue's divisor
+// (hsv_sse2.h). A step reads eight such entries and transposes them into lanes; the rest is lane
+// arithmetic. The hue's position u in its sector gives q from u and t from 8192 - u, and a sector
+// takes only one of them, so each pixel needs one product: (1024 - (u' x S) / 8192) x V. The last
+// pixels of a row that fill no step go through a step-sized buffer. Calls whose saturations or
+// values would leave 16 bits (offsets of some 3000 percent) are left to the table rows.
 #include "effects/tone/hls.h"
 
 #if defined(__SSE2__)
@@ -29,10 +29,9 @@ namespace wx::effects {
 namespace {
 
 struct HsvLanePair {
-    int16_t saturation;    // S = the pair's saturation + the offset
-    uint16_t low;          // the output channel of p
-    uint16_t scale;        // of the hue's divisor
-    uint16_t reciprocal;
+    int16_t saturation;       // S = the pair's saturation + the offset
+    uint16_t low;             // the output channel of p
+    HueDivisor divisor;       // of the hue quotient
 };
 using HsvLaneTable = std::array<HsvLanePair, 256 * 256>;   // [brightest x 256 + least], least <= brightest
 
@@ -42,47 +41,71 @@ void BuildHsvLaneTable(const HsvShift& shift, HsvLaneTable& out)
         const int64_t value = int64_t(Unit8(max)) + shift.value;
         for (int32_t min = 0; min <= max; ++min) {
             const int64_t saturation = int64_t(RgbToHsv8(min, min, max).saturation) + shift.saturation;   // red brightest
-            const HueDivisor divisor = kHueDivisors[size_t(Unit8(max) - Unit8(min))];
             out[size_t(max) * 256 + size_t(min)] = {int16_t(saturation),
                                                     uint16_t(Hsv8Scale{}(Hsv8Scale::Level(kUnit10 - saturation, value))),
-                                                    divisor.scale, divisor.reciprocal};
+                                                    kHueDivisors[size_t(Unit8(max) - Unit8(min))]};
         }
     }
 }
 
-// Lanes a where mask is set, b elsewhere.
-inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_xor_si128(b, _mm_and_si128(_mm_xor_si128(a, b), mask)); }
+// What the first pass over a run of steps leaves for the second: the channels and their order,
+// and the eight pixels' entries as the table holds them.
+struct GatheredStep {
+    __m128i blue, green, red, max, min, mid;
+    HsvLanePair pairs[8];
+};
 
-// The output channels of eight pixels.
+// The output channels of runs of eight pixels, in two passes: the first reads every step's table
+// entries, which lie mostly outside the first-level cache, so that their loads overlap; the
+// second does the arithmetic.
+template <int kBytes>
 class HsvLanes {
 public:
+    static constexpr int32_t kRun = 16;   // steps of a run
+
     HsvLanes(const HsvLanePair* pairs, const HsvShift& shift)
         : pairs_(pairs), hueShift_(_mm_set1_epi16(int16_t(shift.hue))),
           wrapFrom_(_mm_set1_epi16(int16_t(kHueCircle - shift.hue))), valueShift_(_mm_set1_epi16(int16_t(shift.value)))
     {
     }
 
-    EightPixels Step(const EightPixels& in) const
+    // Steps 0..steps - 1 (at most kRun) of 8 x kBytes bytes from `in` to `to`.
+    void Run(const uint8_t* in, uint8_t* to, int32_t steps) const
     {
-        const __m128i b = ChannelLanes<0>(in), g = ChannelLanes<8>(in), r = ChannelLanes<16>(in);
-        const __m128i max = _mm_max_epi16(_mm_max_epi16(b, g), r), min = _mm_min_epi16(_mm_min_epi16(b, g), r);
-        const __m128i mid = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(b, g), r), max), min);
+        GatheredStep gathered[kRun];
+        for (int32_t k = 0; k < steps; ++k) Gather(in + size_t(k) * 8 * kBytes, gathered[k]);
+        for (int32_t k = 0; k < steps; ++k) Finish(gathered[k], in + size_t(k) * 8 * kBytes, to + size_t(k) * 8 * kBytes);
+    }
 
-        // The eight entries, transposed into saturation, low, scale and reciprocal lanes.
+private:
+    [[gnu::always_inline]] void Gather(const uint8_t* in, GatheredStep& out) const
+    {
+        const EightPixels pixels = LoadEightPixels<kBytes>(in);
+        const __m128i b = ChannelLanes<0>(pixels), g = ChannelLanes<8>(pixels), r = ChannelLanes<16>(pixels);
+        const __m128i max = _mm_max_epi16(_mm_max_epi16(b, g), r), min = _mm_min_epi16(_mm_min_epi16(b, g), r);
+        out.blue = b, out.green = g, out.red = r, out.max = max, out.min = min;
+        out.mid = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(b, g), r), max), min);
         alignas(16) uint16_t at[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_slli_epi16(max, 8), min));
-        const auto entry = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs_ + at[k])); };
-        const __m128i e01 = _mm_unpacklo_epi16(entry(0), entry(1)), e23 = _mm_unpacklo_epi16(entry(2), entry(3));
-        const __m128i e45 = _mm_unpacklo_epi16(entry(4), entry(5)), e67 = _mm_unpacklo_epi16(entry(6), entry(7));
-        const __m128i sl03 = _mm_unpacklo_epi32(e01, e23), sl47 = _mm_unpacklo_epi32(e45, e67);
-        const __m128i sr03 = _mm_unpackhi_epi32(e01, e23), sr47 = _mm_unpackhi_epi32(e45, e67);
+        for (int k = 0; k < 8; ++k) out.pairs[k] = pairs_[at[k]];
+    }
+
+    [[gnu::always_inline]] void Finish(const GatheredStep& step, const uint8_t* in, uint8_t* to) const
+    {
+        const __m128i b = step.blue, g = step.green, r = step.red, max = step.max;
+        // The eight entries transposed into saturation, low and reciprocal lanes.
+        const auto two = [&](int k) { return sse2::Load16(&step.pairs[k]); };
+        const __m128i e02 = _mm_unpacklo_epi16(two(0), two(2)), e13 = _mm_unpackhi_epi16(two(0), two(2));
+        const __m128i e46 = _mm_unpacklo_epi16(two(4), two(6)), e57 = _mm_unpackhi_epi16(two(4), two(6));
+        const __m128i sl03 = _mm_unpacklo_epi16(e02, e13), hl03 = _mm_unpackhi_epi16(e02, e13);
+        const __m128i sl47 = _mm_unpacklo_epi16(e46, e57), hl47 = _mm_unpackhi_epi16(e46, e57);
         const __m128i saturation = _mm_unpacklo_epi64(sl03, sl47), low = _mm_unpackhi_epi64(sl03, sl47);
-        const __m128i scale = _mm_unpacklo_epi64(sr03, sr47), reciprocal = _mm_unpackhi_epi64(sr03, sr47);
+        const __m128i reciprocalHigh = _mm_unpacklo_epi64(hl03, hl47), reciprocalLow = _mm_unpackhi_epi64(hl03, hl47);
 
         // The hue as HueByMasks gives it: the channels' order is the same on bytes as on 0..1024.
-        const __m128i unitMax = UnitLanes(max), unitMin = UnitLanes(min);
-        const __m128i quotient = HueQuotients(_mm_sub_epi16(UnitLanes(mid), unitMin), _mm_sub_epi16(unitMax, unitMin),
-                                              scale, reciprocal);
+        const __m128i unitMax = UnitLanes(max), unitMin = UnitLanes(step.min);
+        const __m128i quotient = HueQuotients(_mm_sub_epi16(UnitLanes(step.mid), unitMin), _mm_sub_epi16(unitMax, unitMin),
+                                              reciprocalHigh, reciprocalLow);
         const __m128i redMax = _mm_cmpeq_epi16(r, max), greenMax = _mm_andnot_si128(redMax, _mm_cmpeq_epi16(g, max));
         const __m128i notBlue = _mm_or_si128(redMax, greenMax);
         const __m128i negative = _mm_or_si128(
@@ -97,26 +120,37 @@ public:
         // Turned and brought back onto the circle: 0..49151, read as unsigned.
         const __m128i wraps = _mm_cmpeq_epi16(_mm_subs_epu16(wrapFrom_, hue), _mm_setzero_si128());
         const __m128i turned = _mm_sub_epi16(_mm_add_epi16(hue, hueShift_), _mm_and_si128(wraps, _mm_set1_epi16(-16384)));
-        const __m128i sector = _mm_srli_epi16(turned, 13), u = _mm_and_si128(turned, _mm_set1_epi16(8191));
-        // Odd sectors take q (of u), even ones t (of 8192 - u).
-        const __m128i odd = _mm_sub_epi16(_mm_setzero_si128(), _mm_and_si128(sector, _mm_set1_epi16(1)));
-        const __m128i position = Select(odd, u, _mm_sub_epi16(_mm_set1_epi16(8192), u));
+        // Odd sectors take q (of u), even ones t (of 8192 - u, which is (u ^ 0xFFFF) + 8193).
+        const __m128i even = _mm_cmpeq_epi16(_mm_and_si128(turned, _mm_set1_epi16(8192)), _mm_setzero_si128());
+        const __m128i u = _mm_and_si128(turned, _mm_set1_epi16(8191));
+        const __m128i position = _mm_add_epi16(_mm_xor_si128(u, even), _mm_and_si128(even, _mm_set1_epi16(8193)));
 
         const __m128i value = _mm_add_epi16(unitMax, valueShift_);
         const __m128i top = ChannelOfLevels(value);
         const __m128i between = ChannelOfProducts(_mm_sub_epi16(_mm_set1_epi16(kUnit10), SectorPart(position, saturation)), value);
 
-        // By sector: red is V in 0 and 5, p in 2 and 3; green V in 1 and 2, p in 4 and 5; blue V in
-        // 3 and 4, p in 0 and 1; the third level elsewhere.
-        const auto above = [&](int16_t k) { return _mm_cmpgt_epi16(sector, _mm_set1_epi16(k)); };
-        const __m128i above0 = above(0), above1 = above(1), above2 = above(2), above3 = above(3), above4 = above(4);
-        const __m128i red = Select(_mm_andnot_si128(above4, above0), Select(_mm_andnot_si128(above3, above1), low, between), top);
-        const __m128i green = Select(_mm_andnot_si128(above2, above0), top, Select(above3, low, between));
-        const __m128i blue = Select(_mm_andnot_si128(above4, above2), top, Select(above1, between, low));
-        return PixelsOfLanes(blue, green, red);
+        // Sector 2k gives red, green and blue the levels (V, between, p) turned k places to the
+        // right, sector 2k + 1 (between, V, p) turned so.
+        const __m128i swap = _mm_andnot_si128(even, _mm_xor_si128(top, between));
+        const __m128i first = _mm_xor_si128(top, swap), second = _mm_xor_si128(between, swap), third = low;
+        const __m128i turns = _mm_srli_epi16(turned, 14);
+        const __m128i once = _mm_cmpeq_epi16(turns, _mm_set1_epi16(1)), twice = _mm_cmpeq_epi16(turns, _mm_set1_epi16(2));
+        const __m128i thirdFirst = _mm_xor_si128(third, first), secondFirst = _mm_xor_si128(second, first);
+        const __m128i thirdSecond = _mm_xor_si128(third, second);
+        const __m128i red = _mm_xor_si128(_mm_xor_si128(first, _mm_and_si128(thirdFirst, once)), _mm_and_si128(secondFirst, twice));
+        const __m128i green = _mm_xor_si128(_mm_xor_si128(second, _mm_and_si128(secondFirst, once)), _mm_and_si128(thirdSecond, twice));
+        const __m128i blue = _mm_xor_si128(_mm_xor_si128(third, _mm_and_si128(thirdSecond, once)), _mm_and_si128(thirdFirst, twice));
+        EightPixels result = PixelsOfLanes(blue, green, red);
+        if constexpr (kBytes == 4) {
+            // The alpha bytes, carried as read.
+            const EightPixels pixels = LoadEightPixels<4>(in);
+            const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+            result = {_mm_or_si128(result.low, _mm_and_si128(pixels.low, alpha)),
+                      _mm_or_si128(result.high, _mm_and_si128(pixels.high, alpha))};
+        }
+        StoreEightPixels<kBytes>(to, result);
     }
 
-private:
     const HsvLanePair* pairs_;
     __m128i hueShift_, wrapFrom_, valueShift_;
 };
@@ -127,27 +161,20 @@ bool HsvLaneRows(const DibInfo& src, const HsvShift& shift, const RECT& work, co
     const auto table = NewObject<HsvLaneTable>();
     if (!table) return frame::Fail<bool>(Err::OutOfMemory);
     BuildHsvLaneTable(shift, *table);
-    const HsvLanes lanes(table->data(), shift);
-    constexpr int32_t kStep = 8;
-    // The alpha bytes of a 32-bit step, carried as read.
-    const __m128i alpha = _mm_set1_epi32(kBytes == 4 ? int32_t(0xFF000000u) : 0);
-    const auto step = [&](const uint8_t* in, uint8_t* to) {
-        const EightPixels pixels = LoadEightPixels<kBytes>(in);
-        const EightPixels result = lanes.Step(pixels);
-        StoreEightPixels<kBytes>(to, {_mm_or_si128(result.low, _mm_and_si128(pixels.low, alpha)),
-                                      _mm_or_si128(result.high, _mm_and_si128(pixels.high, alpha))});
-    };
+    const HsvLanes<kBytes> lanes(table->data(), shift);
+    constexpr int32_t kRun = HsvLanes<kBytes>::kRun;
     return ForEachOutputRow(out.height, progress, [&](int32_t i) {
         const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kBytes;
         uint8_t* to = RowPtr(out, i);
-        const int32_t whole = out.width / kStep * kStep;
-        for (int32_t j = 0; j < whole; j += kStep) step(in + size_t(j) * kBytes, to + size_t(j) * kBytes);
-        if (whole < out.width) {
-            const size_t rest = size_t(out.width - whole) * kBytes;
-            uint8_t from[kStep * kBytes] = {}, into[kStep * kBytes];
-            std::memcpy(from, in + size_t(whole) * kBytes, rest);
-            step(from, into);
-            std::memcpy(to + size_t(whole) * kBytes, into, rest);
+        const int32_t steps = out.width / 8;
+        for (int32_t k = 0; k < steps; k += kRun) lanes.Run(in + size_t(k) * 8 * kBytes, to + size_t(k) * 8 * kBytes, std::min(kRun, steps - k));
+        if (const int32_t rest = out.width - 8 * steps; rest > 0) {
+            // The last pixels through a step of zeros, so that nothing past the row is read or written.
+            const size_t at = size_t(steps) * 8 * kBytes, bytes = size_t(rest) * kBytes;
+            uint8_t from[8 * kBytes] = {}, into[8 * kBytes];
+            std::memcpy(from, in + at, bytes);
+            lanes.Run(from, into, 1);
+            std::memcpy(to + at, into, bytes);
         }
     });
 }

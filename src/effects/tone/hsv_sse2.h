@@ -11,30 +11,28 @@
 
 namespace wx::effects {
 
-// The divisor d (1..1024) of a hue quotient raised to D = d x scale in 512..1024 by a power of two,
-// and R = floor(2^24 / D) + 1 (16385..32769). Both 0 for d = 0.
+// The reciprocal of a hue quotient's divisor d (1..1024), R = floor(2^29 / d) + 1, in two halves
+// (R >> 16 is at most 8192); both 0 for d = 0.
 struct HueDivisor {
-    uint16_t scale, reciprocal;
+    uint16_t high, low;
 };
 inline constexpr auto kHueDivisors = [] {
     std::array<HueDivisor, 1025> table{};
     for (uint32_t d = 1; d <= 1024; ++d) {
-        uint32_t scale = 1;
-        while (d * scale < 512) scale *= 2;
-        table[d] = {uint16_t(scale), uint16_t((uint32_t(1) << 24) / (d * scale) + 1)};
+        const uint32_t reciprocal = (uint32_t(1) << 29) / d + 1;
+        table[d] = {uint16_t(reciprocal >> 16), uint16_t(reciprocal)};
     }
     return table;
 }();
 
-// floor(n x 8192 / d) (0..8192) for 0 <= n <= d <= 1024, of d's scale and reciprocal (0 and 0 for
-// d = 0, which gives 0). With N = n x scale <= D, the high product (32 N x R) >> 16 is the quotient
-// or one above it: R overshoots 2^24 / D by at most 1 / D, which adds at most N / 2048 <= 1/2.
-// The remainder N x 8192 - Q x D then lies in -D..D - 1, so its low 16 bits give its sign.
-inline __m128i HueQuotients(__m128i n, __m128i d, __m128i scale, __m128i reciprocal)
+// floor(n x 8192 / d) (0..8192) for 0 <= n <= d <= 1024, of d's reciprocal halves (0 for d = 0).
+// (n x R) >> 16 is n x high + (n x low) >> 16, the first below 2^16 since it is at most n x 8192 / d;
+// it is the quotient or one above it, R overshooting 2^29 / d by at most 1 / d, which adds at most
+// n / 2^16 < 1. The remainder n x 8192 - Q x d then lies in -d..d - 1, so its low 16 bits give its sign.
+inline __m128i HueQuotients(__m128i n, __m128i d, __m128i high, __m128i low)
 {
-    const __m128i scaledN = _mm_mullo_epi16(n, scale), scaledD = _mm_mullo_epi16(d, scale);
-    const __m128i q = _mm_mulhi_epu16(_mm_slli_epi16(scaledN, 5), reciprocal);
-    const __m128i remainder = _mm_sub_epi16(_mm_slli_epi16(scaledN, 13), _mm_mullo_epi16(q, scaledD));
+    const __m128i q = _mm_add_epi16(_mm_mullo_epi16(n, high), _mm_mulhi_epu16(n, low));
+    const __m128i remainder = _mm_sub_epi16(_mm_slli_epi16(n, 13), _mm_mullo_epi16(q, d));
     return _mm_add_epi16(q, _mm_srai_epi16(remainder, 15));
 }
 
@@ -65,11 +63,12 @@ inline __m128i ChannelOfProducts(__m128i factor, __m128i value)
     return ChannelOfLevels(_mm_add_epi16(_mm_slli_epi16(hi, 6), _mm_srli_epi16(lo, 10)));
 }
 
-// An 8-bit channel c on 0..1024, (c << 10) / 255: 4c + c / 64, and 1 more for 255.
+// An 8-bit channel c on 0..1024, (c << 10) / 255 = 4c + floor(4c / 255). The high product
+// (1029 c) >> 16 gives the second term: it exceeds 4c / 255 by c x 251 / (65536 x 255) < 1 / 255,
+// less than the distance from 4c / 255 up to the next integer.
 inline __m128i UnitLanes(__m128i c)
 {
-    const __m128i full = _mm_cmpeq_epi16(c, _mm_set1_epi16(255));
-    return _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(c, 2), _mm_srli_epi16(c, 6)), full);
+    return _mm_add_epi16(_mm_slli_epi16(c, 2), _mm_mulhi_epu16(c, _mm_set1_epi16(1029)));
 }
 
 }  // namespace wx::effects

@@ -50,14 +50,14 @@ TEST_F(HsvSse2Test, HueQuotientOfEveryDivisorAndDividend)
 {
     for (int32_t d = 0; d <= 1024; ++d) {
         const effects::HueDivisor divisor = effects::kHueDivisors[size_t(d)];
-        const __m128i scale = _mm_set1_epi16(int16_t(divisor.scale)), reciprocal = _mm_set1_epi16(int16_t(divisor.reciprocal));
+        const __m128i high = _mm_set1_epi16(int16_t(divisor.high)), low = _mm_set1_epi16(int16_t(divisor.low));
         for (int32_t n0 = 0; n0 <= d; n0 += 8) {
             int32_t n[8], expected[8];
             for (int k = 0; k < 8; ++k) {
                 n[k] = std::min(n0 + k, d);
                 expected[k] = d == 0 ? 0 : n[k] * 8192 / d;
             }
-            const std::vector<int32_t> have = Unsigned(effects::HueQuotients(Lanes(n), _mm_set1_epi16(int16_t(d)), scale, reciprocal));
+            const std::vector<int32_t> have = Unsigned(effects::HueQuotients(Lanes(n), _mm_set1_epi16(int16_t(d)), high, low));
             ASSERT_EQ(have, std::vector<int32_t>(expected, expected + 8)) << "divisor " << d << ", dividends from " << n0;
         }
     }
