@@ -1,13 +1,13 @@
 // hsv_sse2_test.cpp: the SSE2 HSV rows of 24- and 32-bit pixels give the bytes of the portable
-// rows: every 24-bit colour under hue turns and offsets up to the ends the lanes take, widths 1..33
-// of both forms in a cut (the alpha as read, nothing written past a row's pixels). Their lane steps
-// are checked alone: the hue quotient over every divisor and dividend, the unit scale of every byte,
-// and the sector part and the level's channel through and around every clamp.
+// rows at widths 1..33 of both forms in a cut (the alpha as read, nothing written past a row's
+// pixels), and take the offsets their lanes hold; every 24-bit colour goes through them in
+// hls_tables_test.cpp. Their lane steps are checked alone: the hue quotient over every divisor and
+// dividend, the unit scale of every byte, and the sector part and the level's channel through and
+// around every clamp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "dib/dib_info.h"
@@ -116,48 +116,15 @@ TEST_F(HsvSse2Test, ChannelOfEveryProductAroundTheClamps)
     }
 }
 
-// Hue turns, offsets that empty or overfill saturation and value, and the ends HsvShiftFitsSse2
-// accepts (saturation -31743..30719, value -32768..31743).
-constexpr effects::HsvShift kShifts[] = {
-    {0, 0, 0},           {12000, 102, 102},        {49152, -512, 300},     {30000, -1024, -1024},
-    {700, 1024, 1024},   {45000, -300, 50},        {16384, 3000, -5000},   {8191, 30719, 31743},
-    {1, -31743, -32768}, {40000, -31743, 31743},   {24576, 30719, -32768}, {100, -2048, 2048},
-};
-
-TEST_F(HsvSse2Test, ShiftsOfTheTableAreTakenAndTheirNeighboursLeft)
+// The ends of the offsets the lanes take: saturation -31743..30719, value -32768..31743.
+TEST_F(HsvSse2Test, ShiftsWithinTheLanesAreTakenAndTheRestLeft)
 {
-    for (const effects::HsvShift& shift : kShifts) EXPECT_TRUE(effects::HsvShiftFitsSse2(shift));
+    for (const effects::HsvShift& shift : {effects::HsvShift{0, 30719, 31743}, effects::HsvShift{49152, -31743, -32768},
+                                           effects::HsvShift{100, 0, 0}})
+        EXPECT_TRUE(effects::HsvShiftFitsSse2(shift));
     for (const effects::HsvShift& shift : {effects::HsvShift{0, 30720, 0}, effects::HsvShift{0, -31744, 0},
                                            effects::HsvShift{0, 0, 31744}, effects::HsvShift{0, 0, -32769}})
         EXPECT_FALSE(effects::HsvShiftFitsSse2(shift));
-}
-
-std::vector<uint8_t> AfterHsv(effects::HsvKernel kernel, const TestDib& dib, const RECT& work, const effects::HsvShift& shift)
-{
-    DibInfo in;
-    GetDibInfo(dib.dib(), &in);
-    TestDib result(in.bitCount, work.right - work.left, work.bottom - work.top);
-    DibInfo out;
-    GetDibInfo(result.dib(), &out);
-    EXPECT_TRUE(kernel(in, shift, work, out, nullptr));
-    return std::vector<uint8_t>(result.bits(), result.bits() + (result.size() - result.bitsOffset()));
-}
-
-// 4096 x 4096 pixels hold each of the 2^24 colours once.
-TEST_F(HsvSse2Test, EveryColourGivesThePortableBytes)
-{
-    TestDib dib(24, 4096, 4096);
-    for (int y = 0; y < 4096; ++y)
-        for (int x = 0; x < 4096; ++x) {
-            const uint32_t colour = uint32_t(y) * 4096 + uint32_t(x);
-            uint8_t* p = dib.row(y) + 3 * x;
-            p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
-        }
-    const RECT all{0, 0, 4096, 4096};
-    for (const effects::HsvShift& shift : kShifts) {
-        SCOPED_TRACE(testing::Message() << shift.hue << " " << shift.saturation << " " << shift.value);
-        EXPECT_TRUE(AfterHsv(effects::ControlHsv24Sse2, dib, all, shift) == AfterHsv(effects::ControlHsv24Portable, dib, all, shift));
-    }
 }
 
 // Cuts 1..33 pixels wide (so that most rows end in part of a step) from column 3 of noise, into
@@ -171,7 +138,8 @@ TEST_F(HsvSse2Test, EveryWidthOfACutGivesThePortableBytes)
         GetDibInfo(dib.dib(), &in);
         for (int width = 1; width <= 33; ++width) {
             const RECT cut{3, 1, 3 + width, 4};
-            for (const effects::HsvShift& shift : {kShifts[1], kShifts[5], kShifts[8]}) {
+            for (const effects::HsvShift& shift : {effects::HsvShift{12000, 102, 102}, effects::HsvShift{45000, -300, 50},
+                                                   effects::HsvShift{1, -31743, -32768}}) {
                 SCOPED_TRACE(testing::Message() << bits << " bits, width " << width << ", shift " << shift.hue);
                 fast_forms::FencedDib fast(bits, width, 3), portable(bits, width, 3);
                 const std::vector<uint8_t> before = fast.bytes();
@@ -194,7 +162,7 @@ TEST_F(HsvSse2Test, EveryWidthOfACutGivesThePortableBytes)
 
 #else
 
-TEST_F(HsvSse2Test, EveryColourGivesThePortableBytes) { GTEST_SKIP() << "no SSE2 in this build"; }
+TEST_F(HsvSse2Test, EveryWidthOfACutGivesThePortableBytes) { GTEST_SKIP() << "no SSE2 in this build"; }
 
 #endif
 
