@@ -140,7 +140,8 @@ bool HlsWordRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
 // the output channel of the level p = ((1024 - S') x V') >> 10. The levels q and t take the
 // position u = hue mod 8192 in the hue's sector: (6u x S') / 49152 is (u x S') / 8192, both
 // truncating the same fraction. An adjusted saturation of 0 makes p, q and t all V', the grey the
-// portable form writes.
+// portable form writes. Where the build has SSE2, ControlHsv24 and ControlHsv32 leave the offsets
+// that 16-bit lanes hold to the rows of hsv_sse2.cpp, and keep these rows for the rest.
 struct HsvPair8 {
     int16_t saturation;   // 0..1024
     uint8_t low;          // the output channel of p

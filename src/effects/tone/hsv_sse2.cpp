@@ -55,7 +55,7 @@ struct GatheredStep {
     HsvLanePair pairs[8];
 };
 
-// The output channels of runs of eight pixels, in two passes: the first reads every step's table
+// The output pixels of runs of steps of eight, in two passes: the first reads every step's table
 // entries, which lie mostly outside the first-level cache, so that their loads overlap; the
 // second does the arithmetic.
 template <int kBytes>
@@ -127,7 +127,8 @@ private:
 
         const __m128i value = _mm_add_epi16(unitMax, valueShift_);
         const __m128i top = ChannelOfLevels(value);
-        const __m128i between = ChannelOfProducts(_mm_sub_epi16(_mm_set1_epi16(kUnit10), SectorPart(position, saturation)), value);
+        const __m128i factor = _mm_sub_epi16(_mm_set1_epi16(kUnit10), SectorPart(position, saturation));
+        const __m128i between = ChannelOfProducts(factor, value);
 
         // Sector 2k gives red, green and blue the levels (V, between, p) turned k places to the
         // right, sector 2k + 1 (between, V, p) turned so.
@@ -137,9 +138,12 @@ private:
         const __m128i once = _mm_cmpeq_epi16(turns, _mm_set1_epi16(1)), twice = _mm_cmpeq_epi16(turns, _mm_set1_epi16(2));
         const __m128i thirdFirst = _mm_xor_si128(third, first), secondFirst = _mm_xor_si128(second, first);
         const __m128i thirdSecond = _mm_xor_si128(third, second);
-        const __m128i red = _mm_xor_si128(_mm_xor_si128(first, _mm_and_si128(thirdFirst, once)), _mm_and_si128(secondFirst, twice));
-        const __m128i green = _mm_xor_si128(_mm_xor_si128(second, _mm_and_si128(secondFirst, once)), _mm_and_si128(thirdSecond, twice));
-        const __m128i blue = _mm_xor_si128(_mm_xor_si128(third, _mm_and_si128(thirdSecond, once)), _mm_and_si128(thirdFirst, twice));
+        // Each channel: its level of turn 0, changed by the difference to its level of turn 1 or 2.
+        const auto channel = [&](__m128i level, __m128i toOnce, __m128i toTwice) {
+            return _mm_xor_si128(_mm_xor_si128(level, _mm_and_si128(toOnce, once)), _mm_and_si128(toTwice, twice));
+        };
+        const __m128i red = channel(first, thirdFirst, secondFirst), green = channel(second, secondFirst, thirdSecond);
+        const __m128i blue = channel(third, thirdSecond, thirdFirst);
         EightPixels result = PixelsOfLanes(blue, green, red);
         if constexpr (kBytes == 4) {
             // The alpha bytes, carried as read.
@@ -167,7 +171,8 @@ bool HsvLaneRows(const DibInfo& src, const HsvShift& shift, const RECT& work, co
         const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kBytes;
         uint8_t* to = RowPtr(out, i);
         const int32_t steps = out.width / 8;
-        for (int32_t k = 0; k < steps; k += kRun) lanes.Run(in + size_t(k) * 8 * kBytes, to + size_t(k) * 8 * kBytes, std::min(kRun, steps - k));
+        for (int32_t k = 0; k < steps; k += kRun)
+            lanes.Run(in + size_t(k) * 8 * kBytes, to + size_t(k) * 8 * kBytes, std::min(kRun, steps - k));
         if (const int32_t rest = out.width - 8 * steps; rest > 0) {
             // The last pixels through a step of zeros, so that nothing past the row is read or written.
             const size_t at = size_t(steps) * 8 * kBytes, bytes = size_t(rest) * kBytes;
