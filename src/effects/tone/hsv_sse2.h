@@ -26,9 +26,9 @@ inline constexpr auto kHueDivisors = [] {
 }();
 
 // floor(n x 8192 / d) (0..8192) for 0 <= n <= d <= 1024, of d's reciprocal halves (0 for d = 0).
-// (n x R) >> 16 is n x high + (n x low) >> 16, the first below 2^16 since it is at most n x 8192 / d;
-// it is the quotient or one above it, R overshooting 2^29 / d by at most 1 / d, which adds at most
-// n / 2^16 < 1. The remainder n x 8192 - Q x d then lies in -d..d - 1, so its low 16 bits give its sign.
+// (n x R) >> 16 is n x high + (n x low) >> 16, the first at most 8192 since n <= d; it is the
+// quotient or one above it, R overshooting 2^29 / d by at most 1 / d, which adds at most n / 2^16 < 1.
+// The remainder n x 8192 - Q x d then lies in -d..d - 1, so its low 16 bits give its sign.
 inline __m128i HueQuotients(__m128i n, __m128i d, __m128i high, __m128i low)
 {
     const __m128i q = _mm_add_epi16(_mm_mullo_epi16(n, high), _mm_mulhi_epu16(n, low));
