@@ -67,5 +67,12 @@ bool ControlHsv64(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, 
 // As for HLS: the converting 24- and 32-bit rows, whose bytes the table-driven ones give.
 bool ControlHsv24Portable(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
 bool ControlHsv32Portable(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
+#if defined(__SSE2__)
+// The SSE2 forms of ControlHsv24 and ControlHsv32, eight pixels a step: the same bytes, for the
+// shifts that HsvShiftFitsSse2 accepts (the others are left to the table rows).
+bool HsvShiftFitsSse2(const HsvShift& shift);
+bool ControlHsv24Sse2(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
+bool ControlHsv32Sse2(const DibInfo&, const HsvShift&, const RECT&, const DibInfo&, ProgressCallback);
+#endif
 
 }  // namespace wx::effects

@@ -126,7 +126,8 @@ bool HlsWordRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
 // the output channel of the level p = ((1024 - S') x V') >> 10. The levels q and t take the
 // position u = hue mod 8192 in the hue's sector: (6u x S') / 49152 is (u x S') / 8192, both
 // truncating the same fraction. An adjusted saturation of 0 makes p, q and t all V', the grey the
-// portable form writes.
+// portable form writes. Where the build has SSE2, ControlHsv24 and ControlHsv32 leave the offsets
+// that 16-bit lanes hold to the rows of hsv_sse2.cpp, and keep these rows for the rest.
 struct HsvPair8 {
     int16_t saturation;   // 0..1024
     uint8_t low;          // the output channel of p
@@ -206,7 +207,19 @@ bool ControlHls32(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, cons
 
 bool ControlHls48(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<3>(s, t, w, o, p); }
 bool ControlHls64(const DibInfo& s, const HlsAdjustTable& t, const RECT& w, const DibInfo& o, ProgressCallback p) { return HlsWordRows<4>(s, t, w, o, p); }
-bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<3>(s, h, w, o, p); }
-bool ControlHsv32(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p) { return HsvByteRows<4>(s, h, w, o, p); }
+bool ControlHsv24(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p)
+{
+#if defined(__SSE2__)
+    if (HsvShiftFitsSse2(h)) return ControlHsv24Sse2(s, h, w, o, p);
+#endif
+    return HsvByteRows<3>(s, h, w, o, p);
+}
+bool ControlHsv32(const DibInfo& s, const HsvShift& h, const RECT& w, const DibInfo& o, ProgressCallback p)
+{
+#if defined(__SSE2__)
+    if (HsvShiftFitsSse2(h)) return ControlHsv32Sse2(s, h, w, o, p);
+#endif
+    return HsvByteRows<4>(s, h, w, o, p);
+}
 
 }  // namespace wx::effects

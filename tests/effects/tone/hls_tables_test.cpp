@@ -86,11 +86,14 @@ TEST_F(HlsTablesTest, WordsGiveThePortableBytes)
 }
 
 // The HSV rows: hue turns, offsets that empty or overfill saturation and value (a saturation of
-// exactly 0 for some pixels, below 0 for others) and offsets at the ends of 32 bits.
+// exactly 0 for some pixels, below 0 for others), offsets at the ends of 32 bits, and at the ends
+// of those the SSE2 rows take (saturation -31743..30719, value -32768..31743) and just past them.
 constexpr effects::HsvShift kShifts[] = {
-    {0, 0, 0},         {12000, 102, 102},  {49152, -512, 300},     {30000, -1024, -1024},
-    {700, 1024, 1024}, {45000, -300, 50},  {16384, 3000, -5000},   {8191, INT32_MAX, INT32_MIN},
+    {0, 0, 0},           {12000, 102, 102},      {49152, -512, 300},     {30000, -1024, -1024},
+    {700, 1024, 1024},   {45000, -300, 50},      {16384, 3000, -5000},   {8191, INT32_MAX, INT32_MIN},
     {100, INT32_MIN, INT32_MAX},
+    {8191, 30719, 31743}, {1, -31743, -32768},   {40000, -31743, 31743}, {24576, 30719, -32768},
+    {100, -2048, 2048},   {5000, 30720, -32769},
 };
 
 std::vector<uint8_t> AfterHsv(effects::HsvKernel kernel, const TestDib& dib, const RECT& work, const effects::HsvShift& shift)
