@@ -72,6 +72,14 @@ inline __m128i ChannelLanes(const EightPixels& px)
                            _mm_and_si128(_mm_srli_epi32(px.high, kShift), byte));
 }
 
+// An 8-bit channel c on 0..1024, (c << 10) / 255 = 4c + floor(4c / 255). The high product
+// (1029 c) >> 16 gives the second term: it exceeds 4c / 255 by c x 251 / (65536 x 255) < 1 / 255,
+// less than the distance from 4c / 255 up to the next integer.
+inline __m128i UnitLanes(__m128i c)
+{
+    return _mm_add_epi16(_mm_slli_epi16(c, 2), _mm_mulhi_epu16(c, _mm_set1_epi16(1029)));
+}
+
 // Blue, green and red lanes (0..255 each) back as pixels whose fourth byte is 0.
 inline EightPixels PixelsOfLanes(__m128i blue, __m128i green, __m128i red)
 {

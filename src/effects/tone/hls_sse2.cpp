@@ -20,15 +20,14 @@
 
 #include "effects/effect_frame.h"
 #include "frame/alloc.h"
+#include "effects/tone/byte_pixels_sse2.h"
 #include "frame/sse2.h"
 
 namespace wx::effects {
 
 namespace {
 
-using sse2::Load16;
 using sse2::Load8;
-using sse2::Store16;
 
 // By brightest byte max and least min at max (max + 1) / 2 + min: 32896 entries.
 struct PairEntry {
@@ -78,26 +77,6 @@ template <class Entry>
             _mm_unpackhi_epi64(high03, high47)};
 }
 
-// Four 3-byte pixels at the low 12 bytes of v as four 4-byte lanes (each fourth byte unused).
-inline __m128i Spread3(__m128i v)
-{
-    const __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
-    const __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
-    return _mm_unpacklo_epi64(p01, p23);
-}
-
-// Four lanes of blue, green, red and a zero byte as 12 bytes at the low end, zeros above: each
-// 64-bit half first closes up to 6 bytes, then the upper half moves down beside the lower.
-inline __m128i Pack3(__m128i v)
-{
-    const __m128i lower = _mm_set_epi32(0, -1, 0, -1);
-    const __m128i halves = _mm_or_si128(_mm_and_si128(v, lower), _mm_srli_epi64(_mm_andnot_si128(lower, v), 8));
-    return _mm_or_si128(_mm_move_epi64(halves), _mm_slli_si128(_mm_srli_si128(halves, 8), 6));
-}
-
-// A byte on 0..1024: 4c + floor(4c / 255), the second term (c x 1029) >> 16 for c in 0..255.
-inline __m128i Unit(__m128i c) { return _mm_add_epi16(_mm_slli_epi16(c, 2), _mm_mulhi_epu16(c, _mm_set1_epi16(1029))); }
-
 // What the first half of a step leaves for the second: the levels, the hue index and, for the
 // 32-bit form, the source bytes whose fourth bytes it keeps.
 struct HalfStep {
@@ -109,8 +88,8 @@ template <int kBytes>
 [[gnu::always_inline]] inline HalfStep FirstHalf(const uint8_t* in, const HlsLaneTables& tables)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i p0 = kBytes == 4 ? Load16(in) : Spread3(Load16(in));
-    const __m128i p1 = kBytes == 4 ? Load16(in + 16) : Spread3(_mm_srli_si128(Load16(in + 8), 4));
+    const EightPixels pixels = LoadEightPixels<kBytes>(in);
+    const __m128i p0 = pixels.low, p1 = pixels.high;
     // Bytes of pixels 0..7 by channel: b0 b4 g0 g4 ..., then b0 b2 b4 b6 ..., then b0..b7 g0..g7.
     const __m128i t0 = _mm_unpacklo_epi8(p0, p1), t1 = _mm_unpackhi_epi8(p0, p1);
     const __m128i t2 = _mm_unpacklo_epi8(t0, t1), t3 = _mm_unpackhi_epi8(t0, t1);
@@ -123,7 +102,7 @@ template <int kBytes>
     const Fields pair = Gather(tables.pairs.data(), key);   // low, spread4, scale, reciprocal
 
     // The hue as HueByMasks gives it, on the channels' units.
-    const __m128i ub = Unit(b), ug = Unit(g), ur = Unit(r);
+    const __m128i ub = UnitLanes(b), ug = UnitLanes(g), ur = UnitLanes(r);
     const __m128i delta = _mm_sub_epi16(_mm_max_epi16(_mm_max_epi16(ub, ug), ur), _mm_min_epi16(_mm_min_epi16(ub, ug), ur));
     const __m128i redMax = _mm_cmpeq_epi16(r, max);
     const __m128i greenMax = _mm_andnot_si128(redMax, _mm_cmpeq_epi16(g, max));
@@ -156,12 +135,9 @@ template <int kBytes>
     const __m128i q0 = _mm_unpacklo_epi16(blueGreenOut, redOut), q1 = _mm_unpackhi_epi16(blueGreenOut, redOut);
     if constexpr (kBytes == 4) {
         const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
-        Store16(to, _mm_or_si128(q0, _mm_and_si128(half.p0, fourth)));
-        Store16(to + 16, _mm_or_si128(q1, _mm_and_si128(half.p1, fourth)));
+        StoreEightPixels<4>(to, {_mm_or_si128(q0, _mm_and_si128(half.p0, fourth)), _mm_or_si128(q1, _mm_and_si128(half.p1, fourth))});
     } else {
-        const __m128i c0 = Pack3(q0), c1 = Pack3(q1);
-        Store16(to, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm_srli_si128(c1, 4));
+        StoreEightPixels<3>(to, {q0, q1});
     }
 }
 

@@ -22,6 +22,7 @@
 #include "effects/tone/byte_pixels_sse2.h"
 #include "effects/tone/hls_math.h"
 #include "effects/tone/hsv_sse2.h"
+#include "effects/tone/hue_quotient.h"
 #include "frame/alloc.h"
 
 namespace wx::effects {
@@ -43,7 +44,7 @@ void BuildHsvLaneTable(const HsvShift& shift, HsvLaneTable& out)
             const int64_t saturation = int64_t(RgbToHsv8(min, min, max).saturation) + shift.saturation;   // red brightest
             out[size_t(max) * 256 + size_t(min)] = {int16_t(saturation),
                                                     uint16_t(Hsv8Scale{}(Hsv8Scale::Level(kUnit10 - saturation, value))),
-                                                    kHueDivisors[size_t(Unit8(max) - Unit8(min))]};
+                                                    HueDivisorOf(Unit8(max) - Unit8(min))};
         }
     }
 }
@@ -93,19 +94,19 @@ private:
     [[gnu::always_inline]] void Finish(const GatheredStep& step, const uint8_t* in, uint8_t* to) const
     {
         const __m128i b = step.blue, g = step.green, r = step.red, max = step.max;
-        // The eight entries transposed into saturation, low and reciprocal lanes.
+        // The eight entries transposed into saturation, low, scale and reciprocal lanes.
         const auto two = [&](int k) { return sse2::Load16(&step.pairs[k]); };
         const __m128i e02 = _mm_unpacklo_epi16(two(0), two(2)), e13 = _mm_unpackhi_epi16(two(0), two(2));
         const __m128i e46 = _mm_unpacklo_epi16(two(4), two(6)), e57 = _mm_unpackhi_epi16(two(4), two(6));
         const __m128i sl03 = _mm_unpacklo_epi16(e02, e13), hl03 = _mm_unpackhi_epi16(e02, e13);
         const __m128i sl47 = _mm_unpacklo_epi16(e46, e57), hl47 = _mm_unpackhi_epi16(e46, e57);
         const __m128i saturation = _mm_unpacklo_epi64(sl03, sl47), low = _mm_unpackhi_epi64(sl03, sl47);
-        const __m128i reciprocalHigh = _mm_unpacklo_epi64(hl03, hl47), reciprocalLow = _mm_unpackhi_epi64(hl03, hl47);
+        const __m128i scale = _mm_unpacklo_epi64(hl03, hl47), reciprocal = _mm_unpackhi_epi64(hl03, hl47);
 
         // The hue as HueByMasks gives it: the channels' order is the same on bytes as on 0..1024.
         const __m128i unitMax = UnitLanes(max), unitMin = UnitLanes(step.min);
         const __m128i quotient = HueQuotients(_mm_sub_epi16(UnitLanes(step.mid), unitMin), _mm_sub_epi16(unitMax, unitMin),
-                                              reciprocalHigh, reciprocalLow);
+                                              scale, reciprocal);
         const __m128i redMax = _mm_cmpeq_epi16(r, max), greenMax = _mm_andnot_si128(redMax, _mm_cmpeq_epi16(g, max));
         const __m128i notBlue = _mm_or_si128(redMax, greenMax);
         const __m128i negative = _mm_or_si128(

@@ -16,6 +16,7 @@
 #include "wendax_test.h"
 
 #if defined(__SSE2__)
+#include "effects/tone/byte_pixels_sse2.h"
 #include "effects/tone/hsv_sse2.h"
 #endif
 
@@ -43,24 +44,6 @@ __m128i Lanes(const int32_t (&v)[8])
 {
     return _mm_setr_epi16(int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3]), int16_t(v[4]), int16_t(v[5]),
                           int16_t(v[6]), int16_t(v[7]));
-}
-
-// floor(n x 8192 / d) for every divisor 0..1024 (0 gives 0) and every dividend 0..d.
-TEST_F(HsvSse2Test, HueQuotientOfEveryDivisorAndDividend)
-{
-    for (int32_t d = 0; d <= 1024; ++d) {
-        const effects::HueDivisor divisor = effects::kHueDivisors[size_t(d)];
-        const __m128i high = _mm_set1_epi16(int16_t(divisor.high)), low = _mm_set1_epi16(int16_t(divisor.low));
-        for (int32_t n0 = 0; n0 <= d; n0 += 8) {
-            int32_t n[8], expected[8];
-            for (int k = 0; k < 8; ++k) {
-                n[k] = std::min(n0 + k, d);
-                expected[k] = d == 0 ? 0 : n[k] * 8192 / d;
-            }
-            const std::vector<int32_t> have = Unsigned(effects::HueQuotients(Lanes(n), _mm_set1_epi16(int16_t(d)), high, low));
-            ASSERT_EQ(have, std::vector<int32_t>(expected, expected + 8)) << "divisor " << d << ", dividends from " << n0;
-        }
-    }
 }
 
 // (c << 10) / 255 for every byte: 0 -> 0, 63 -> 252, 64 -> 257, 255 -> 1024.
