@@ -1,9 +1,11 @@
-// plane_boxes.cpp: the box numbers of a run of colours held as three planes, portable and with
-// SSE2 sixteen colours a step (the same numbers).
+// plane_boxes.cpp: the box numbers of a run of colours held as three planes and the bytes of their
+// entries, portable and with SSE2 sixteen colours a step (the same values).
 //
 // A box number is (R >> 1) << 14 | (G >> 1) << 7 | B >> 1: its low 16 bits take B >> 1, G >> 1
 // and the low two bits of R >> 1, its high ones R >> 3, so that SSE2 builds both halves in
 // 16-bit lanes and interleaves them.
+#include <algorithm>
+
 #include "quantize/quantizer.h"
 
 #if WX_QUANTIZE_SSE2
@@ -23,7 +25,7 @@ void PlaneBoxesPortable(const uint8_t* red, const uint8_t* green, const uint8_t*
 
 void EntryBytesPortable(const uint32_t* entries, int count, uint8_t* bytes)
 {
-    for (int i = 0; i < count; ++i) bytes[i] = uint8_t(entries[i]);
+    for (int i = 0; i < count; ++i) bytes[i] = uint8_t(std::min<uint32_t>(entries[i], 255));
 }
 
 #if WX_QUANTIZE_SSE2
@@ -52,8 +54,8 @@ void PlaneBoxesSse2(const uint8_t* red, const uint8_t* green, const uint8_t* blu
     }
 }
 
-// Entries up to 0xFFFF: the signed pack keeps those below kPairBox and the unsigned one their
-// bytes; larger ones saturate to a byte that is replaced.
+// Entries up to 0xFFFF: the signed pack keeps those below kPairBox and saturates the others to
+// 0x7FFF, the unsigned one keeps 0..255 and saturates the rest to 255.
 void EntryBytesSse2(const uint32_t* entries, int count, uint8_t* bytes)
 {
     for (int i = 0; i < count; i += 16) {

@@ -93,9 +93,10 @@ inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int
 inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int n, uint32_t* o) { PlaneBoxesPortable(r, g, b, n, o); }
 #endif
 
-// The low bytes of `count` box entries (a multiple of 16 with SSE2, those past `count` read and
-// their bytes written but not used); an entry that names a pair or its cell gives a byte that the
-// search replaces.
+// The bytes of `count` box entries (0xFFFF at most), each clamped to 255: the palette index of an
+// entry below kPairBox, 255 for one that names a pair or its cell, which the search replaces.
+// Portable, and with SSE2 sixteen entries a step (the same bytes; `entries` and `bytes` then hold
+// a multiple of 16, those past `count` read and written but not used).
 void EntryBytesPortable(const uint32_t* entries, int count, uint8_t* bytes);
 #if WX_QUANTIZE_SSE2
 void EntryBytesSse2(const uint32_t* entries, int count, uint8_t* bytes);
