@@ -107,23 +107,25 @@ struct ColourRun {
 };
 
 // The indices of one row of `width` colours, in runs that fill(x0, count, run) puts into the
-// planes of `run`: each run's box entries are asked for, then the run before it is searched while
-// they arrive.
+// planes of `run`: each run is read and numbered before the run before it is searched, so that
+// the search asks for its box entries ahead.
 template <class Fill>
 void SearchRow(const NearestSearch& search, int32_t width, uint8_t* indices, ColourRun (&runs)[2], const Fill& fill)
 {
-    const auto start = [&](ColourRun& run, int32_t x0) {
+    const auto fillRun = [&](ColourRun& run, int32_t x0) {
         const int count = int(std::min<int32_t>(kColourRun, width - x0));
         fill(x0, count, run);
-        search.Boxes(run.planes[0], run.planes[1], run.planes[2], count, run.boxes);
+        PlaneBoxes(run.planes[0], run.planes[1], run.planes[2], count, run.boxes);
+        return count;
     };
-    start(runs[0], 0);
+    int count = fillRun(runs[0], 0);
     int current = 0;
     for (int32_t x0 = 0; x0 < width; x0 += kColourRun, current ^= 1) {
-        if (width - x0 > kColourRun) start(runs[current ^ 1], x0 + kColourRun);
         ColourRun& run = runs[current];
-        search.Entries(run.boxes, run.planes[0], run.planes[1], run.planes[2], int(std::min<int32_t>(kColourRun, width - x0)),
-                       indices + x0);
+        ColourRun& next = runs[current ^ 1];
+        const int nextCount = width - x0 > kColourRun ? fillRun(next, x0 + kColourRun) : 0;
+        search.Entries(run.boxes, run.planes[0], run.planes[1], run.planes[2], count, indices + x0, next.boxes, nextCount);
+        count = nextCount;
     }
 }
 

@@ -3,6 +3,7 @@
 // conversions of DIBs to 8-bit palette DIBs through it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -155,33 +156,33 @@ struct NearestSearch {
     }
 
     // The indices of `count` (at most kColourRun) colours held as planes of a multiple of 16
-    // entries (as PlaneBoxes reads them): Boxes, then Entries.
+    // entries (as PlaneBoxes reads them).
     void Indices(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count, uint8_t* indices) const
     {
         alignas(16) uint32_t boxes[kColourRun];
-        Boxes(red, green, blue, count, boxes);
+        PlaneBoxes(red, green, blue, count, boxes);
         Entries(boxes, red, green, blue, count, indices);
     }
-    // The box numbers of such a run, their entries asked for from memory, so that a kernel can
-    // search the run before it while they arrive.
-    void Boxes(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count, uint32_t* boxes) const
-    {
-        PlaneBoxes(red, green, blue, count, boxes);
-        if (boxIndex != nullptr)
-            for (int i = 0; i < count; ++i) __builtin_prefetch(boxIndex + boxes[i]);
-    }
-    // The indices of the run whose box numbers Boxes gave (`boxes` then holds their entries): the
-    // entries of all of them first, so that their loads overlap and no step waits on one, then
-    // their bytes in a local run, the colours whose box names a pair or its cell settled one by
-    // one, and the run copied out.
+    // The same from the box numbers PlaneBoxes gave the run (`boxes` then holds their entries),
+    // while the entries of the next run's `aheadCount` boxes are asked for from memory, one with
+    // each entry loaded, so that they arrive while this run is settled. The entries of all the
+    // colours first, so that their loads overlap and no step waits on one; then their bytes in a
+    // local run, the colours whose box names a pair or its cell settled one by one, and the run
+    // copied out.
     void Entries(uint32_t* boxes, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count,
-                 uint8_t* indices) const
+                 uint8_t* indices, const uint32_t* ahead = nullptr, int aheadCount = 0) const
     {
         if (boxIndex == nullptr) {
             for (int i = 0; i < count; ++i) indices[i] = uint8_t(Index(red[i], green[i], blue[i]));
             return;
         }
-        for (int i = 0; i < count; ++i) boxes[i] = boxIndex[boxes[i]];
+        const int both = std::min(count, aheadCount);
+        for (int i = 0; i < both; ++i) {
+            boxes[i] = boxIndex[boxes[i]];
+            __builtin_prefetch(boxIndex + ahead[i]);
+        }
+        for (int i = both; i < count; ++i) boxes[i] = boxIndex[boxes[i]];
+        for (int i = both; i < aheadCount; ++i) __builtin_prefetch(boxIndex + ahead[i]);
         alignas(16) uint8_t run[kColourRun];
         EntryBytes(boxes, count, run);
         uint8_t rest[kColourRun];

@@ -330,6 +330,18 @@ TEST_F(WendaxTest, OrderedDitherGivesThePixelByPixelIndicesAtEveryWidth)
         }
 }
 
+// A picture of `bits` per pixel whose every byte comes from the linear congruential `seed`.
+TestDib NoisePicture(int bits, int width, int height, uint32_t& seed)
+{
+    TestDib src(bits, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int k = 0; k < bits / 8 * width; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            src.row(y)[k] = uint8_t(seed >> 24);
+        }
+    return src;
+}
+
 // Nearest colour of 24- and 32-bit pictures of widths around the runs (two and more runs take
 // turns in the kernel), with the box index and without, against the engine's search pixel by pixel.
 TEST_F(WendaxTest, NearestColourGivesThePixelByPixelIndicesAtEveryWidth)
@@ -344,12 +356,7 @@ TEST_F(WendaxTest, NearestColourGivesThePixelByPixelIndicesAtEveryWidth)
             for (int width : {1, 15, 16, kRun - 1, kRun, kRun + 1, 2 * kRun, 3 * kRun + 7}) {
                 constexpr int kHeight = 3;
                 const int step = bits / 8;
-                TestDib src(bits, width, kHeight);
-                for (int y = 0; y < kHeight; ++y)
-                    for (int k = 0; k < step * width; ++k) {
-                        seed = seed * 1664525u + 1013904223u;
-                        src.row(y)[k] = uint8_t(seed >> 24);
-                    }
+                TestDib src = NoisePicture(bits, width, kHeight, seed);
                 ResultDib result(engine->Quantize(src.header(), src.bits(), 0, nullptr));
                 ASSERT_TRUE(result) << width;
                 for (int y = 0; y < kHeight; ++y) {
@@ -415,12 +422,7 @@ TEST_F(WendaxTest, DiffusionGivesTheRowByRowIndicesAtEverySize)
         for (int width : {1, 2, 3, 4, 5, 8, 13, 40})
             for (int height : {1, 2, 3, 4, 5, 7, 8, 9, 12}) {
                 const int step = bits / 8;
-                TestDib src(bits, width, height);
-                for (int y = 0; y < height; ++y)
-                    for (int k = 0; k < step * width; ++k) {
-                        seed = seed * 1664525u + 1013904223u;
-                        src.row(y)[k] = uint8_t(seed >> 24);
-                    }
+                TestDib src = NoisePicture(bits, width, height, seed);
                 ResultDib result(engine->Quantize(src.header(), src.bits(), 32, nullptr));
                 ASSERT_TRUE(result) << bits << " bits, " << width << " x " << height;
                 const std::vector<uint8_t> expected = DiffuseRowByRow(*engine, src, step, width, height);
