@@ -100,6 +100,35 @@ void GrayRows(const DibInfo& src, const DibInfo& out)
     }
 }
 
+// A run of at most kColourRun colours as planes, and their box numbers.
+struct ColourRun {
+    alignas(16) uint8_t planes[3][kColourRun];
+    alignas(16) uint32_t boxes[kColourRun];
+};
+
+// The indices of one row of `width` colours, in runs that fill(x0, count, run) puts into the
+// planes of `run`: each run is read and numbered before the run before it is searched, so that
+// the search asks for its box entries ahead.
+template <class Fill>
+void SearchRow(const NearestSearch& search, int32_t width, uint8_t* indices, ColourRun (&runs)[2], const Fill& fill)
+{
+    const auto fillRun = [&](ColourRun& run, int32_t x0) {
+        const int count = int(std::min<int32_t>(kColourRun, width - x0));
+        fill(x0, count, run);
+        PlaneBoxes(run.planes[0], run.planes[1], run.planes[2], count, run.boxes);
+        return count;
+    };
+    int count = fillRun(runs[0], 0);
+    int current = 0;
+    for (int32_t x0 = 0; x0 < width; x0 += kColourRun, current ^= 1) {
+        ColourRun& run = runs[current];
+        ColourRun& next = runs[current ^ 1];
+        const int nextCount = width - x0 > kColourRun ? fillRun(next, x0 + kColourRun) : 0;
+        search.Entries(run.boxes, run.planes[0], run.planes[1], run.planes[2], count, indices + x0, next.boxes, nextCount);
+        count = nextCount;
+    }
+}
+
 // Ordered dither: every colour but pure black and pure white gets the offset of its phase on each
 // channel before the search. `phase` is that of the top-left pixel; it advances by 1 mod 4 with
 // each pixel to the right and each row down.
@@ -110,24 +139,21 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
     const NearestSearch search(engine);
     const int32_t width = src.width;
     if constexpr (!Reader::kWide) {
-        // Runs of kColourRun colours, read, dithered together and searched: each run starts at
-        // the row's phase, kColourRun being a multiple of 4.
-        uint8_t planes[3][kColourRun] = {};
+        // Runs of kColourRun colours, read and dithered together: each run starts at the row's
+        // phase, kColourRun being a multiple of 4.
+        ColourRun runs[2] = {};
         for (int32_t y = 0; y < src.height; ++y) {
             const uint8_t* in = RowPtr(src, y);
-            uint8_t* indices = RowPtr(out, y);
             const int16_t* offsets = BayerOffsetTable[(uint32_t(phase.y) + uint32_t(y)) & 3];
-            for (int32_t x0 = 0; x0 < width; x0 += kColourRun) {
-                const int count = int(std::min<int32_t>(kColourRun, width - x0));
+            SearchRow(search, width, RowPtr(out, y), runs, [&](int32_t x0, int count, ColourRun& run) {
                 for (int i = 0; i < count; ++i) {
                     const Rgb c = reader.Read(in, x0 + i);
-                    planes[0][i] = uint8_t(c.red);
-                    planes[1][i] = uint8_t(c.green);
-                    planes[2][i] = uint8_t(c.blue);
+                    run.planes[0][i] = uint8_t(c.red);
+                    run.planes[1][i] = uint8_t(c.green);
+                    run.planes[2][i] = uint8_t(c.blue);
                 }
-                DitherPlanes(planes[0], planes[1], planes[2], count, offsets, uint32_t(phase.x) & 3);
-                search.Indices(planes[0], planes[1], planes[2], count, indices + x0);
-            }
+                DitherPlanes(run.planes[0], run.planes[1], run.planes[2], count, offsets, uint32_t(phase.x) & 3);
+            });
         }
         return;
     }
@@ -328,15 +354,18 @@ void NearestRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
 {
     const Reader reader(src);
     const NearestSearch search(engine);
-    const int32_t width = src.width;
+    ColourRun runs[2] = {};
     for (int32_t y = 0; y < src.height; ++y) {
         const uint8_t* in = RowPtr(src, y);
-        uint8_t* indices = RowPtr(out, y);
-        for (int32_t x = 0; x < width; ++x) {
-            Rgb c = reader.Read(in, x);
-            if constexpr (Reader::kWide) c = {WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)};
-            indices[x] = uint8_t(search.Index(c.red, c.green, c.blue));
-        }
+        SearchRow(search, src.width, RowPtr(out, y), runs, [&](int32_t x0, int count, ColourRun& run) {
+            for (int i = 0; i < count; ++i) {
+                Rgb c = reader.Read(in, x0 + i);
+                if constexpr (Reader::kWide) c = {WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)};
+                run.planes[0][i] = uint8_t(c.red);
+                run.planes[1][i] = uint8_t(c.green);
+                run.planes[2][i] = uint8_t(c.blue);
+            }
+        });
     }
 }
 

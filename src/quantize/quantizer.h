@@ -3,8 +3,10 @@
 // conversions of DIBs to 8-bit palette DIBs through it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/win32api.h"
@@ -81,6 +83,29 @@ inline const SearchPaletteEntry& PairAnswer(const BoxPair& pair, int red, int gr
 
 inline uint32_t BoxOf(int red, int green, int blue) { return uint32_t(red >> kBoxShift) << (16 - 2 * kBoxShift) | uint32_t(green >> kBoxShift) << (8 - kBoxShift) | uint32_t(blue >> kBoxShift); }
 
+// The box numbers BoxOf gives `count` colours held as three planes. Portable, and with SSE2
+// sixteen colours a step (the same numbers; the planes and `boxes` then hold a multiple of 16
+// entries, those past `count` read and written but not used); PlaneBoxes is the one this build uses.
+void PlaneBoxesPortable(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count, uint32_t* boxes);
+#if WX_QUANTIZE_SSE2
+void PlaneBoxesSse2(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count, uint32_t* boxes);
+inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int n, uint32_t* o) { PlaneBoxesSse2(r, g, b, n, o); }
+#else
+inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int n, uint32_t* o) { PlaneBoxesPortable(r, g, b, n, o); }
+#endif
+
+// The bytes of `count` box entries (0xFFFF at most), each clamped to 255: the palette index of an
+// entry below kPairBox, 255 for one that names a pair or its cell, which the search replaces.
+// Portable, and with SSE2 sixteen entries a step (the same bytes; `entries` and `bytes` then hold
+// a multiple of 16, those past `count` read and written but not used).
+void EntryBytesPortable(const uint32_t* entries, int count, uint8_t* bytes);
+#if WX_QUANTIZE_SSE2
+void EntryBytesSse2(const uint32_t* entries, int count, uint8_t* bytes);
+inline void EntryBytes(const uint32_t* e, int n, uint8_t* b) { EntryBytesSse2(e, n, b); }
+#else
+inline void EntryBytes(const uint32_t* e, int n, uint8_t* b) { EntryBytesPortable(e, n, b); }
+#endif
+
 // The index build's sort: `entries` ordered by squared distance to (red, green, blue), by
 // partition exchange around the middle element. Colours at equal distance come out in an order
 // that depends on the order the array had, which the index build relies on.
@@ -130,27 +155,52 @@ struct NearestSearch {
         return e ? e->paletteIndex : 0;
     }
 
-    // The indices of `count` (at most kColourRun) colours held as planes: the box entries of all of
-    // them first, so that their loads overlap and no branch waits on one, then the colours whose
-    // box names a pair or its cell, one by one.
+    // The indices of `count` (at most kColourRun) colours held as planes of a multiple of 16
+    // entries (as PlaneBoxes reads them).
     void Indices(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count, uint8_t* indices) const
+    {
+        alignas(16) uint32_t boxes[kColourRun];
+        PlaneBoxes(red, green, blue, count, boxes);
+        Entries(boxes, red, green, blue, count, indices);
+    }
+    // The same from the box numbers PlaneBoxes gave the run (`boxes` then holds their entries),
+    // while the entries of the next run's `aheadCount` boxes are asked for from memory, one with
+    // each entry loaded, so that they arrive while this run is settled. The entries of all the
+    // colours first, so that their loads overlap and no step waits on one; then their bytes in a
+    // local run, the colours whose box names a pair or its cell settled one by one, and the run
+    // copied out.
+    void Entries(uint32_t* boxes, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int count,
+                 uint8_t* indices, const uint32_t* ahead = nullptr, int aheadCount = 0) const
     {
         if (boxIndex == nullptr) {
             for (int i = 0; i < count; ++i) indices[i] = uint8_t(Index(red[i], green[i], blue[i]));
             return;
         }
+        const int both = std::min(count, aheadCount);
+        for (int i = 0; i < both; ++i) {
+            boxes[i] = boxIndex[boxes[i]];
+            __builtin_prefetch(boxIndex + ahead[i]);
+        }
+        for (int i = both; i < count; ++i) boxes[i] = boxIndex[boxes[i]];
+        for (int i = both; i < aheadCount; ++i) __builtin_prefetch(boxIndex + ahead[i]);
+        alignas(16) uint8_t run[kColourRun];
+        EntryBytes(boxes, count, run);
         uint8_t rest[kColourRun];
         int left = 0;
         for (int i = 0; i < count; ++i) {
-            const uint16_t box = boxIndex[BoxOf(red[i], green[i], blue[i])];
-            indices[i] = uint8_t(box);
             rest[left] = uint8_t(i);
-            left += box >= kPairBox;
+            left += boxes[i] >= kPairBox;
         }
         for (int k = 0; k < left; ++k) {
             const int i = rest[k];
-            indices[i] = uint8_t(Index(red[i], green[i], blue[i]));
+            if (boxes[i] != kSearchCell) {
+                run[i] = PairAnswer(boxPairs[boxes[i] - kPairBox], red[i], green[i], blue[i]).paletteIndex;
+            } else {
+                const SearchPaletteEntry* e = CellSearch(cells[red[i] >> 4][green[i] >> 4][blue[i] >> 4], red[i], green[i], blue[i]);
+                run[i] = e ? e->paletteIndex : 0;
+            }
         }
+        std::memcpy(indices, run, size_t(count));
     }
 
     const uint16_t* boxIndex;

@@ -180,6 +180,74 @@ TEST_F(WendaxTest, Sse2CellSearchReadsOnlyTheCandidateArray)
 #endif
 }
 
+// ---- box numbers and entry bytes of runs ---------------------------------------------------------
+
+// Worked by hand from (R >> 1) << 14 | (G >> 1) << 7 | B >> 1.
+TEST_F(WendaxTest, PlaneBoxesNumberEachColoursBox)
+{
+    uint8_t red[16] = {2, 255, 1, 128, 0, 3}, green[16] = {4, 255, 1, 0, 255, 3}, blue[16] = {6, 255, 1, 255, 0, 3};
+    uint32_t boxes[16] = {};
+    wx::PlaneBoxesPortable(red, green, blue, 6, boxes);
+    EXPECT_EQ(std::vector<uint32_t>(boxes, boxes + 6),
+              (std::vector<uint32_t>{16384 + 256 + 3, 2097151, 0, 1048576 + 127, 16256, 16384 + 128 + 1}));
+}
+
+// Every red level, every third green level and every blue level, in runs of the longest length
+// and of one not a multiple of 16.
+TEST_F(WendaxTest, Sse2PlaneBoxesGiveThePortableNumbers)
+{
+#if WX_QUANTIZE_SSE2
+    constexpr int kCount = wx::kColourRun;
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; green += 3)
+            for (int first = 0; first < 256; first += kCount)
+                for (int count : {kCount, kCount - 5}) {
+                    uint8_t planes[3][kCount];
+                    for (int i = 0; i < kCount; ++i) {
+                        planes[0][i] = uint8_t(red);
+                        planes[1][i] = uint8_t(green);
+                        planes[2][i] = uint8_t(first + i);
+                    }
+                    uint32_t fast[kCount], portable[kCount];
+                    wx::PlaneBoxesSse2(planes[0], planes[1], planes[2], count, fast);
+                    wx::PlaneBoxesPortable(planes[0], planes[1], planes[2], count, portable);
+                    ASSERT_EQ(std::vector<uint32_t>(fast, fast + count), std::vector<uint32_t>(portable, portable + count))
+                        << Colour(red, green, first) << ", run of " << count;
+                }
+#else
+    GTEST_SKIP() << "this build has no SSE2";
+#endif
+}
+
+// A palette index keeps its byte; a pair, the last pair and the cell search give 255.
+TEST_F(WendaxTest, EntryBytesClampEachEntry)
+{
+    const uint32_t entries[16] = {0, 200, 255, wx::kPairBox, wx::kPairBox + 0x123, wx::kSearchCell - 1, wx::kSearchCell};
+    uint8_t bytes[16] = {};
+    wx::EntryBytesPortable(entries, 7, bytes);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 7), (std::vector<uint8_t>{0, 200, 255, 255, 255, 255, 255}));
+}
+
+// Every entry value from 0 to 0xFFFF, in runs of the longest length and of one not a multiple of 16.
+TEST_F(WendaxTest, Sse2EntryBytesGiveThePortableBytes)
+{
+#if WX_QUANTIZE_SSE2
+    constexpr int kCount = wx::kColourRun;
+    for (uint32_t first = 0; first <= 0xFFFF; first += kCount)
+        for (int count : {kCount, kCount - 5}) {
+            uint32_t entries[kCount];
+            for (int i = 0; i < kCount; ++i) entries[i] = first + uint32_t(i);
+            uint8_t fast[kCount], portable[kCount];
+            wx::EntryBytesSse2(entries, count, fast);
+            wx::EntryBytesPortable(entries, count, portable);
+            ASSERT_EQ(std::vector<uint8_t>(fast, fast + count), std::vector<uint8_t>(portable, portable + count))
+                << "from " << first << ", run of " << count;
+        }
+#else
+    GTEST_SKIP() << "this build has no SSE2";
+#endif
+}
+
 // ---- ordered dither, runs of colours --------------------------------------------------------------
 
 // The offsets of the ordered dither, [row phase][column phase].
@@ -262,6 +330,48 @@ TEST_F(WendaxTest, OrderedDitherGivesThePixelByPixelIndicesAtEveryWidth)
         }
 }
 
+// A picture of `bits` per pixel whose every byte comes from the linear congruential `seed`.
+TestDib NoisePicture(int bits, int width, int height, uint32_t& seed)
+{
+    TestDib src(bits, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int k = 0; k < bits / 8 * width; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            src.row(y)[k] = uint8_t(seed >> 24);
+        }
+    return src;
+}
+
+// Nearest colour of 24- and 32-bit pictures of widths around the runs (two and more runs take
+// turns in the kernel), with the box index and without, against the engine's search pixel by pixel.
+TEST_F(WendaxTest, NearestColourGivesThePixelByPixelIndicesAtEveryWidth)
+{
+    uint32_t seed = 11;
+    constexpr int kRun = wx::kColourRun;
+    for (bool withIndex : {true, false}) {
+        auto engine = std::make_unique<wx::CQuantizer>();
+        ASSERT_EQ(engine->InitBuiltinPalette(), 1);
+        if (!withIndex) engine->DropBoxIndex();
+        for (int bits : {24, 32})
+            for (int width : {1, 15, 16, kRun - 1, kRun, kRun + 1, 2 * kRun, 3 * kRun + 7}) {
+                constexpr int kHeight = 3;
+                const int step = bits / 8;
+                TestDib src = NoisePicture(bits, width, kHeight, seed);
+                ResultDib result(engine->Quantize(src.header(), src.bits(), 0, nullptr));
+                ASSERT_TRUE(result) << width;
+                for (int y = 0; y < kHeight; ++y) {
+                    std::vector<uint8_t> expected;
+                    for (int x = 0; x < width; ++x) {
+                        const uint8_t* p = src.row(y) + step * x;   // blue, green, red
+                        expected.push_back(uint8_t(engine->FindNearestIndex(p[2], p[1], p[0])));
+                    }
+                    ASSERT_EQ(result.RowBytes(y, size_t(width)), expected)
+                        << bits << " bits, " << width << " wide, row " << y << (withIndex ? "" : ", no box index");
+                }
+            }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -312,12 +422,7 @@ TEST_F(WendaxTest, DiffusionGivesTheRowByRowIndicesAtEverySize)
         for (int width : {1, 2, 3, 4, 5, 8, 13, 40})
             for (int height : {1, 2, 3, 4, 5, 7, 8, 9, 12}) {
                 const int step = bits / 8;
-                TestDib src(bits, width, height);
-                for (int y = 0; y < height; ++y)
-                    for (int k = 0; k < step * width; ++k) {
-                        seed = seed * 1664525u + 1013904223u;
-                        src.row(y)[k] = uint8_t(seed >> 24);
-                    }
+                TestDib src = NoisePicture(bits, width, height, seed);
                 ResultDib result(engine->Quantize(src.header(), src.bits(), 32, nullptr));
                 ASSERT_TRUE(result) << bits << " bits, " << width << " x " << height;
                 const std::vector<uint8_t> expected = DiffuseRowByRow(*engine, src, step, width, height);
