@@ -3,8 +3,9 @@
 // probe's cost grows with its pages. Built beside the other benchmarks (not run by tools/bench.sh);
 // run build/bench/wendax_probe_bench.
 //
-// Names are "probe/read/<pages>" and "probe/write/<pages>": a probe of that many whole pages at
-// the start of one block of 36 MB, every page of which was written once before the clock runs.
+// Names are "probe/read/<pages>" and "probe/write/<pages>": a probe of <pages> times 4096 bytes
+// from the start of one heap block of 36 MB (not page-aligned, so the range meets one page more),
+// every page of which was written once before the clock runs.
 
 #include <benchmark/benchmark.h>
 
@@ -36,21 +37,14 @@ size_t Bytes(int64_t pages)
     return bytes < kBlockBytes ? bytes : kBlockBytes;
 }
 
-void BM_Read(benchmark::State& state)
+// One probe of the block's first pages per iteration: the write probe when `write`, else the read probe.
+void BM_Probe(benchmark::State& state, bool write)
 {
     const size_t bytes = Bytes(state.range(0));
     uint8_t* block = Block();
-    for (auto _ : state) benchmark::DoNotOptimize(IsBadReadPtr(block, bytes));
-    if (IsBadReadPtr(block, bytes)) state.SkipWithError("a readable block was reported bad");
-    state.SetBytesProcessed(state.iterations() * int64_t(bytes));
-}
-
-void BM_Write(benchmark::State& state)
-{
-    const size_t bytes = Bytes(state.range(0));
-    uint8_t* block = Block();
-    for (auto _ : state) benchmark::DoNotOptimize(IsBadWritePtr(block, bytes));
-    if (IsBadWritePtr(block, bytes)) state.SkipWithError("a writable block was reported bad");
+    auto bad = [write, block, bytes] { return write ? IsBadWritePtr(block, bytes) : IsBadReadPtr(block, bytes); };
+    for (auto _ : state) benchmark::DoNotOptimize(bad());
+    if (bad()) state.SkipWithError("a block we may read and write was reported bad");
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 
@@ -59,8 +53,8 @@ constexpr int64_t kPages[] = {1, 8, 32, 64, 128, 256, 1024, 8790};
 
 void Register()
 {
-    for (auto* run : {benchmark::RegisterBenchmark("probe/read", BM_Read),
-                      benchmark::RegisterBenchmark("probe/write", BM_Write)}) {
+    for (auto* run : {benchmark::RegisterBenchmark("probe/read", BM_Probe, false),
+                      benchmark::RegisterBenchmark("probe/write", BM_Probe, true)}) {
         for (int64_t pages : kPages) run->Arg(pages);
         run->UseRealTime()->Unit(benchmark::kMicrosecond);
     }

@@ -228,10 +228,11 @@ bool Range(const void* address, UINT_PTR bytes, uintptr_t* first, uintptr_t* las
 // range is touched as a small range is, so it gets the same answer as before.
 Answer ProbeLarge(uintptr_t first, uintptr_t last, Access access)
 {
-    return WalkMaps(first, last, [access](const Mapping& mapping) {
+    const bool writeBack = access == Access::Write;
+    return WalkMaps(first, last, [access, writeBack](const Mapping& mapping) {
         if (!Allows(mapping.perms, access)) return false;
         Answer answer = mapping.plainAnonymous ? NoGuardRegion(mapping.first, mapping.last) : Answer::Unknown;
-        if (answer == Answer::Unknown) answer = TouchPagesIfAvailable(mapping.first, mapping.last, access == Access::Write);
+        if (answer == Answer::Unknown) answer = TouchPagesIfAvailable(mapping.first, mapping.last, writeBack);
         return answer != Answer::No;   // still Unknown where nothing can be touched: the maps answer, as below
     });
 }
