@@ -3,12 +3,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/probe_limits.h"
 #include "platform/win32api.h"
 #include "protected_pages.h"
 #include "wendax_test.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -114,6 +116,117 @@ TEST_F(ProbesTest, LargeBlockIsJudgedByItsLastPage)
     EXPECT_FALSE(IsBadReadPtr(pages.base(), open)) << "a read-only page in the middle still reads";
     EXPECT_TRUE(IsBadWritePtr(pages.base(), open)) << "but it does not write";
 }
+
+// Blocks of pages on both sides of the posix layer's edge between touching every page and reading
+// the maps (Windows has no such edge; the same answers hold there). A block of `pages` pages is
+// probed whole and in parts; the page in the middle is the one a case changes.
+class BlockProbeTest : public WendaxTest, public testing::WithParamInterface<size_t> {
+protected:
+    size_t Middle() const { return GetParam() / 2; }
+};
+
+TEST_P(BlockProbeTest, ReadableBlockEndingInANoAccessPage)
+{
+    const size_t count = GetParam();
+    ProtectedPages pages(count + 1);
+    ASSERT_TRUE(pages);
+    ASSERT_TRUE(pages.Protect(count, ProtectedPages::Mode::None));
+    const size_t open = count * pages.pageBytes();
+    EXPECT_FALSE(IsBadReadPtr(pages.base(), open));
+    EXPECT_FALSE(IsBadWritePtr(pages.base(), open));
+    EXPECT_FALSE(IsBadReadPtr(pages.base() + 17, open - 17)) << "the same pages from inside the first";
+    EXPECT_TRUE(IsBadReadPtr(pages.base() + 17, open - 16)) << "one byte into the last page";
+    EXPECT_TRUE(IsBadWritePtr(pages.base() + 17, open - 16));
+    EXPECT_TRUE(IsBadReadPtr(pages.base(), pages.bytes()));
+}
+
+TEST_P(BlockProbeTest, HoleInTheMiddleIsBad)
+{
+    const size_t count = GetParam();
+    ProtectedPages pages(count);
+    ASSERT_TRUE(pages);
+    ASSERT_TRUE(pages.Unmap(Middle()));
+    EXPECT_TRUE(IsBadReadPtr(pages.base(), pages.bytes()));
+    EXPECT_TRUE(IsBadWritePtr(pages.base(), pages.bytes()));
+    EXPECT_TRUE(IsBadReadPtr(pages.Page(Middle()) - 1, 2)) << "the last byte before the hole and the first in it";
+    EXPECT_FALSE(IsBadReadPtr(pages.base(), Middle() * pages.pageBytes())) << "all before the hole";
+    EXPECT_FALSE(IsBadWritePtr(pages.base(), Middle() * pages.pageBytes()));
+    const size_t after = count - Middle() - 1;
+    EXPECT_FALSE(IsBadReadPtr(pages.Page(Middle() + 1), after * pages.pageBytes())) << "all after it";
+}
+
+TEST_P(BlockProbeTest, NoAccessPageInTheMiddleIsBad)
+{
+    ProtectedPages pages(GetParam());
+    ASSERT_TRUE(pages);
+    ASSERT_TRUE(pages.Protect(Middle(), ProtectedPages::Mode::None));
+    EXPECT_TRUE(IsBadReadPtr(pages.base(), pages.bytes()));
+    EXPECT_TRUE(IsBadWritePtr(pages.base(), pages.bytes()));
+    EXPECT_FALSE(IsBadReadPtr(pages.base(), Middle() * pages.pageBytes()));
+}
+
+TEST_P(BlockProbeTest, ReadOnlyPagesReadButDoNotWrite)
+{
+    ProtectedPages pages(GetParam());
+    ASSERT_TRUE(pages);
+    ASSERT_TRUE(pages.Protect(Middle(), ProtectedPages::Mode::ReadOnly));
+    EXPECT_FALSE(IsBadReadPtr(pages.base(), pages.bytes()));
+    EXPECT_TRUE(IsBadWritePtr(pages.base(), pages.bytes())) << "one read-only page in the middle";
+    EXPECT_FALSE(IsBadWritePtr(pages.base(), Middle() * pages.pageBytes()));
+    for (size_t i = 0; i < GetParam(); ++i) ASSERT_TRUE(pages.Protect(i, ProtectedPages::Mode::ReadOnly)) << i;
+    EXPECT_FALSE(IsBadReadPtr(pages.base(), pages.bytes()));
+    EXPECT_TRUE(IsBadWritePtr(pages.base(), pages.bytes())) << "a wholly read-only mapping";
+    EXPECT_TRUE(IsBadWritePtr(pages.Page(GetParam() - 1), pages.pageBytes()));
+}
+
+#if defined(__linux__)
+constexpr int kGuardInstall = 102;   // madvise: make pages fault whatever their mapping's protection
+
+// A guard region keeps its mapping's permissions in /proc/self/maps, yet every access faults.
+TEST_P(BlockProbeTest, GuardRegionInTheMiddleIsBad)
+{
+    ProtectedPages pages(GetParam());
+    ASSERT_TRUE(pages);
+    if (madvise(pages.Page(Middle()), pages.pageBytes(), kGuardInstall) != 0)
+        GTEST_SKIP() << "this kernel has no guard regions";
+    EXPECT_TRUE(IsBadReadPtr(pages.base(), pages.bytes()));
+    EXPECT_TRUE(IsBadWritePtr(pages.base(), pages.bytes()));
+    EXPECT_TRUE(IsBadReadPtr(pages.Page(Middle()), 1));
+    EXPECT_FALSE(IsBadReadPtr(pages.base(), Middle() * pages.pageBytes()));
+    EXPECT_FALSE(IsBadWritePtr(pages.Page(Middle() + 1), (GetParam() - Middle() - 1) * pages.pageBytes()));
+}
+
+// Pages of a shared file mapping past the file's end, after the file shrank, are listed as
+// readable and writable but fault (SIGBUS).
+TEST_P(BlockProbeTest, FilePagesPastTheEndOfTheFileAreBad)
+{
+    const size_t count = GetParam();
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const int fd = memfd_create("probe", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(count * page)), 0);
+    void* mapped = mmap(nullptr, count * page, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* base = static_cast<uint8_t*>(mapped);
+    std::memset(base, 0x6B, count * page);
+    EXPECT_FALSE(IsBadReadPtr(base, count * page));
+    EXPECT_FALSE(IsBadWritePtr(base, count * page));
+    ASSERT_EQ(ftruncate(fd, off_t(Middle() * page)), 0);
+    EXPECT_TRUE(IsBadReadPtr(base, count * page));
+    EXPECT_TRUE(IsBadWritePtr(base, count * page));
+    EXPECT_TRUE(IsBadReadPtr(base + Middle() * page, 1)) << "the first page past the end";
+    EXPECT_FALSE(IsBadReadPtr(base, Middle() * page)) << "the pages still in the file";
+    EXPECT_FALSE(IsBadWritePtr(base, Middle() * page));
+    EXPECT_EQ(base[Middle() * page - 1], 0x6B);
+    munmap(mapped, count * page);
+    close(fd);
+}
+#endif
+
+// Three pages; the posix layer's edge and one page past it; a block well past it.
+INSTANTIATE_TEST_SUITE_P(Pages, BlockProbeTest,
+                         testing::Values(size_t(3), wxplatform::kProbeTouchPages, wxplatform::kProbeTouchPages + 1,
+                                         4 * wxplatform::kProbeTouchPages));
 
 TEST_F(ProbesTest, RangeThatWrapsTheAddressSpaceIsBad)
 {
@@ -240,6 +353,16 @@ int ProbeWithoutVmCalls()
     check(IsBadReadPtr(reinterpret_cast<void*>(uintptr_t(0x1000)), 4));
     check(!IsBadCodePtr(AsCode(reinterpret_cast<const void*>(&CodeTarget))));
     check(IsBadCodePtr(AsCode(heap.data())));
+
+    // Past the edge the maps answer too; nothing of the range can be touched here.
+    const size_t count = 2 * wxplatform::kProbeTouchPages;
+    ProtectedPages block(count + 1);
+    check(bool(block) && block.Protect(count, ProtectedPages::Mode::None)
+          && block.Protect(count / 2, ProtectedPages::Mode::ReadOnly));
+    check(!IsBadReadPtr(block.base(), count * block.pageBytes()));
+    check(IsBadReadPtr(block.base(), block.bytes()));
+    check(IsBadWritePtr(block.base(), count * block.pageBytes()));
+    check(!IsBadWritePtr(block.base(), count / 2 * block.pageBytes()));
     return failed;
 }
 #endif

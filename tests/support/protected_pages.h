@@ -64,6 +64,16 @@ public:
 #endif
     }
 
+    // Leaves a hole in the run: unmapped on posix, decommitted (reserved, no access) on Windows.
+    bool Unmap(size_t index)
+    {
+#if defined(_WIN32)
+        return VirtualFree(Page(index), page_, MEM_DECOMMIT) != 0;
+#else
+        return munmap(Page(index), page_) == 0;
+#endif
+    }
+
 private:
     size_t count_;
     size_t page_ = 0;
