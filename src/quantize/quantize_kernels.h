@@ -107,15 +107,16 @@ struct ColourRun {
 };
 
 // The indices of one row of `width` colours, in runs that fill(x0, count, run) puts into the
-// planes of `run`: each run is read and numbered before the run before it is searched, so that
-// the search asks for its box entries ahead.
+// planes of `run` and numbers: each run is read and numbered before the run before it is
+// searched, so that the search asks for its box entries ahead. Inlined into its kernel, so that
+// the reads of `fill`, through references to the kernel's locals, are not loaded again after each
+// store to the planes.
 template <class Fill>
-void SearchRow(const NearestSearch& search, int32_t width, uint8_t* indices, ColourRun (&runs)[2], const Fill& fill)
+[[gnu::always_inline]] inline void SearchRow(const NearestSearch& search, int32_t width, uint8_t* indices, ColourRun (&runs)[2], const Fill& fill)
 {
     const auto fillRun = [&](ColourRun& run, int32_t x0) {
         const int count = int(std::min<int32_t>(kColourRun, width - x0));
         fill(x0, count, run);
-        PlaneBoxes(run.planes[0], run.planes[1], run.planes[2], count, run.boxes);
         return count;
     };
     int count = fillRun(runs[0], 0);
@@ -139,12 +140,13 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
     const NearestSearch search(engine);
     const int32_t width = src.width;
     if constexpr (!Reader::kWide) {
-        // Runs of kColourRun colours, read and dithered together: each run starts at the row's
-        // phase, kColourRun being a multiple of 4.
+        // Runs of kColourRun colours, read, dithered and numbered together: each run starts at
+        // the row's phase, kColourRun being a multiple of 4.
+        static_assert(kColourRun % 4 == 0, "each run starts at its row's phase");
         ColourRun runs[2] = {};
         for (int32_t y = 0; y < src.height; ++y) {
             const uint8_t* in = RowPtr(src, y);
-            const int16_t* offsets = BayerOffsetTable[(uint32_t(phase.y) + uint32_t(y)) & 3];
+            const RowDither dither(BayerOffsetTable[(uint32_t(phase.y) + uint32_t(y)) & 3], uint32_t(phase.x) & 3);
             SearchRow(search, width, RowPtr(out, y), runs, [&](int32_t x0, int count, ColourRun& run) {
                 for (int i = 0; i < count; ++i) {
                     const Rgb c = reader.Read(in, x0 + i);
@@ -152,7 +154,7 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
                     run.planes[1][i] = uint8_t(c.green);
                     run.planes[2][i] = uint8_t(c.blue);
                 }
-                DitherPlanes(run.planes[0], run.planes[1], run.planes[2], count, offsets, uint32_t(phase.x) & 3);
+                DitherPlaneBoxes(run.planes[0], run.planes[1], run.planes[2], count, dither, run.boxes);
             });
         }
         return;
@@ -365,6 +367,7 @@ void NearestRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
                 run.planes[1][i] = uint8_t(c.green);
                 run.planes[2][i] = uint8_t(c.blue);
             }
+            PlaneBoxes(run.planes[0], run.planes[1], run.planes[2], count, run.boxes);
         });
     }
 }

@@ -43,17 +43,9 @@ inline const SearchPaletteEntry* CellSearch(const ColorCell& c, int r, int g, in
 #endif
 
 // Ordered dither of `count` colours held as three planes of 8-bit channels: every colour but pure
-// black and pure white gets offsets[(phase + i) & 3] on each channel, clamped to 0..255. Portable,
-// and with SSE2 sixteen colours a step (the same values; the planes then hold a multiple of 16
-// entries, those past `count` read and written but not used); DitherPlanes is the one this build uses.
+// black and pure white gets offsets[(phase + i) & 3] on each channel, clamped to 0..255.
 constexpr int kColourRun = 128;   // colours a kernel reads, dithers and searches at once, a multiple of 16
 void DitherPlanesPortable(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const int16_t* offsets, uint32_t phase);
-#if WX_QUANTIZE_SSE2
-void DitherPlanesSse2(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const int16_t* offsets, uint32_t phase);
-inline void DitherPlanes(uint8_t* r, uint8_t* g, uint8_t* b, int n, const int16_t* o, uint32_t p) { DitherPlanesSse2(r, g, b, n, o, p); }
-#else
-inline void DitherPlanes(uint8_t* r, uint8_t* g, uint8_t* b, int n, const int16_t* o, uint32_t p) { DitherPlanesPortable(r, g, b, n, o, p); }
-#endif
 
 // The box index: one entry per 2 x 2 x 2 box of the colour space, [R >> 1][G >> 1][B >> 1] as
 // (R >> 1) << 14 | (G >> 1) << 7 | B >> 1. An entry below kPairBox is the palette index of the one
@@ -104,6 +96,30 @@ void EntryBytesSse2(const uint32_t* entries, int count, uint8_t* bytes);
 inline void EntryBytes(const uint32_t* e, int n, uint8_t* b) { EntryBytesSse2(e, n, b); }
 #else
 inline void EntryBytes(const uint32_t* e, int n, uint8_t* b) { EntryBytesPortable(e, n, b); }
+#endif
+
+// The ordered dither of one row's runs of colours, each run starting at the row's phase: the
+// offsets of the row and the phase of its first colour, and the same as sixteen byte lanes, lane i
+// of a run adding its size to a channel, or taking it away where flip[i] is 0xFF (a negative
+// offset): the channel with flip[i], the saturating add of size[i], with flip[i] again.
+struct RowDither {
+    RowDither(const int16_t* rowOffsets, uint32_t rowPhase);
+    const int16_t* offsets;
+    uint32_t phase;
+    alignas(16) uint8_t flip[16];
+    alignas(16) uint8_t size[16];
+};
+
+// DitherPlanesPortable and PlaneBoxes in one: the dithered colours back into the planes and the
+// numbers of their boxes into `boxes`. Portable, and with SSE2 sixteen colours a step (the same
+// values; the planes and `boxes` then hold a multiple of 16 entries, those past `count` read and
+// written but not used); DitherPlaneBoxes is the one this build uses.
+void DitherPlaneBoxesPortable(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const RowDither& dither, uint32_t* boxes);
+#if WX_QUANTIZE_SSE2
+void DitherPlaneBoxesSse2(uint8_t* red, uint8_t* green, uint8_t* blue, int count, const RowDither& dither, uint32_t* boxes);
+inline void DitherPlaneBoxes(uint8_t* r, uint8_t* g, uint8_t* b, int n, const RowDither& d, uint32_t* o) { DitherPlaneBoxesSse2(r, g, b, n, d, o); }
+#else
+inline void DitherPlaneBoxes(uint8_t* r, uint8_t* g, uint8_t* b, int n, const RowDither& d, uint32_t* o) { DitherPlaneBoxesPortable(r, g, b, n, d, o); }
 #endif
 
 // The index build's sort: `entries` ordered by squared distance to (red, green, blue), by

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "quantize/quantizer.h"
@@ -265,32 +266,78 @@ TEST_F(WendaxTest, DitherPlanesAddTheOffsetsOfTheirPhaseClamped)
     EXPECT_EQ(b, (std::vector<uint8_t>{236, 0, 114, 13, 0, 255, 0, 255}));
 }
 
-// Every level on each channel beside black, white and mixed levels on the others, each row of
-// offsets at each phase, runs not a multiple of 16 long.
-TEST_F(WendaxTest, Sse2DitherPlanesGiveThePortableValues)
+// A row's lanes, worked by hand from offsets 14, -8, 19, -2 at phase 1: -8, 19, -2, 14, repeated.
+TEST_F(WendaxTest, RowDitherLanesSplitEachOffsetIntoFlipAndSize)
 {
-#if WX_QUANTIZE_SSE2
+    const wx::RowDither dither(kBayer[1], 1);
+    std::vector<uint8_t> flip, size;
+    for (int i = 0; i < 16; ++i) {
+        flip.push_back(dither.flip[i]);
+        size.push_back(dither.size[i]);
+    }
+    const std::vector<uint8_t> flips{0xFF, 0, 0xFF, 0}, sizes{8, 19, 2, 14};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(flip[size_t(i)], flips[size_t(i % 4)]) << "lane " << i;
+        EXPECT_EQ(size[size_t(i)], sizes[size_t(i % 4)]) << "lane " << i;
+    }
+    EXPECT_EQ(dither.offsets, kBayer[1]);
+    EXPECT_EQ(dither.phase, 1u);
+}
+
+// The dithered numbering against the dither and the numbering one after the other, the portable
+// form and with SSE2: every level on each channel beside black, white and mixed levels on the
+// others, then pure black and white and the colours one level from them, each colour in every
+// lane; each row of offsets (one of them holding an offset of 0) at each phase, runs not a
+// multiple of 16 long.
+TEST_F(WendaxTest, DitherPlaneBoxesGiveTheDitheredPlanesAndTheirBoxes)
+{
     constexpr int kCount = wx::kColourRun;
-    for (int row = 0; row < 4; ++row)
-        for (uint32_t phase = 0; phase < 4; ++phase)
-            for (int first = 0; first < 256; first += kCount)
-                for (int other : {0, 1, 127, 254, 255})
-                    for (int channel = 0; channel < 3; ++channel)
-                        for (int count : {kCount, kCount - 5}) {
-                            uint8_t fast[3][kCount], portable[3][kCount];
-                            for (int i = 0; i < kCount; ++i)
-                                for (int k = 0; k < 3; ++k)
-                                    fast[k][i] = portable[k][i] = uint8_t(k == channel ? first + i : (other + 3 * k * i) % 256);
-                            wx::DitherPlanesSse2(fast[0], fast[1], fast[2], count, kBayer[row], phase);
-                            wx::DitherPlanesPortable(portable[0], portable[1], portable[2], count, kBayer[row], phase);
-                            for (int k = 0; k < 3; ++k)
-                                ASSERT_EQ(std::vector<uint8_t>(fast[k], fast[k] + count),
-                                          std::vector<uint8_t>(portable[k], portable[k] + count))
-                                    << "row " << row << ", phase " << phase << ", first " << first << ", other " << other;
-                        }
-#else
-    GTEST_SKIP() << "this build has no SSE2";
+    using Form = void (*)(uint8_t*, uint8_t*, uint8_t*, int, const wx::RowDither&, uint32_t*);
+    std::vector<std::pair<const char*, Form>> forms{{"portable", wx::DitherPlaneBoxesPortable}};
+#if WX_QUANTIZE_SSE2
+    forms.emplace_back("SSE2", wx::DitherPlaneBoxesSse2);
 #endif
+    using Colour = std::tuple<uint8_t, uint8_t, uint8_t>;
+    std::vector<std::vector<Colour>> runs;
+    for (int first = 0; first < 256; first += kCount)
+        for (int other : {0, 1, 127, 254, 255})
+            for (int channel = 0; channel < 3; ++channel) {
+                std::vector<Colour> run;
+                for (int i = 0; i < kCount; ++i) {
+                    uint8_t c[3];
+                    for (int k = 0; k < 3; ++k) c[k] = uint8_t(k == channel ? first + i : (other + 3 * k * i) % 256);
+                    run.emplace_back(c[0], c[1], c[2]);
+                }
+                runs.push_back(run);
+            }
+    // Eight colours in turn: colour j lies in lane (phase + j) & 3, so each meets every offset.
+    const Colour edges[8] = {{0, 0, 0}, {255, 255, 255}, {0, 0, 1}, {255, 255, 254},
+                             {1, 0, 0}, {254, 255, 255}, {0, 255, 0}, {255, 0, 255}};
+    runs.emplace_back();
+    for (int i = 0; i < kCount; ++i) runs.back().push_back(edges[i % 8]);
+
+    for (const auto& [name, form] : forms)
+        for (size_t r = 0; r < runs.size(); ++r)
+            for (int row = 0; row < 4; ++row)
+                for (uint32_t phase = 0; phase < 4; ++phase)
+                    for (int count : {kCount, kCount - 5}) {
+                        alignas(16) uint8_t planes[3][kCount], expected[3][kCount];
+                        alignas(16) uint32_t boxes[kCount], expectedBoxes[kCount];
+                        for (int i = 0; i < kCount; ++i) {
+                            std::tie(planes[0][i], planes[1][i], planes[2][i]) = runs[r][size_t(i)];
+                            std::tie(expected[0][i], expected[1][i], expected[2][i]) = runs[r][size_t(i)];
+                        }
+                        form(planes[0], planes[1], planes[2], count, wx::RowDither(kBayer[row], phase), boxes);
+                        wx::DitherPlanesPortable(expected[0], expected[1], expected[2], count, kBayer[row], phase);
+                        wx::PlaneBoxesPortable(expected[0], expected[1], expected[2], count, expectedBoxes);
+                        for (int k = 0; k < 3; ++k)
+                            ASSERT_EQ(std::vector<uint8_t>(planes[k], planes[k] + count),
+                                      std::vector<uint8_t>(expected[k], expected[k] + count))
+                                << name << ": run " << r << ", row " << row << ", phase " << phase << ", channel " << k;
+                        ASSERT_EQ(std::vector<uint32_t>(boxes, boxes + count),
+                                  std::vector<uint32_t>(expectedBoxes, expectedBoxes + count))
+                            << name << ": run " << r << ", row " << row << ", phase " << phase;
+                    }
 }
 
 // The ordered dither of 24-bit pictures of widths around the runs, at each phase, against its
