@@ -34,9 +34,7 @@ void LuminanceHistogramRows(const DibInfo& src, uint64_t* histogram)
     }
 }
 
-using HistogramRoutine = void (*)(const DibInfo& src, uint64_t* histogram);
-
-constexpr KernelByBits<HistogramRoutine> kHistograms[] = {
+constexpr KernelByBits<LuminanceHistogramRoutine> kHistograms[] = {
     {1, LuminanceHistogramRows<px::Colour1Reader>}, {4, LuminanceHistogramRows<px::Colour4Reader>},
     {8, LuminanceHistogramRows<px::Indexed8Reader>}, {16, LuminanceHistogramRows<px::Rgb555Reader>},
     {24, LuminanceHistogramRows<px::BytesReader<3>>}, {32, LuminanceHistogramRows<px::BytesReader<4>>},
@@ -95,10 +93,7 @@ std::unique_ptr<int32_t[]> BuildTable(const DibInfo& src, int32_t brightness, in
 
 bool LuminanceHistogramPortable(const DibInfo& src, uint64_t* histogram)
 {
-    const HistogramRoutine routine = KernelFor(kHistograms, src.bitCount);
-    if (routine == nullptr) return false;
-    routine(src, histogram);
-    return true;
+    return RunLuminanceHistogram(kHistograms, src, histogram);
 }
 
 void BuildContrastTable8(int32_t* table, int32_t contrast, int32_t mean)

@@ -1,9 +1,11 @@
 // brightness_contrast.h: ControlBrightnessContrastLevel's worker, its table builders and kernels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "dib/by_bits.h"
 #include "dib/dib_info.h"
 #include "wendax.h"
 
@@ -33,6 +35,17 @@ bool LuminanceHistogramPortable(const DibInfo& src, uint64_t* histogram);
 #if defined(__SSE2__)
 bool LuminanceHistogramSse2(const DibInfo& src, uint64_t* histogram);
 #endif
+
+// Either form: the routine of `table` for the source's bit count run, or false when it has none.
+using LuminanceHistogramRoutine = void (*)(const DibInfo& src, uint64_t* histogram);
+template <size_t N>
+bool RunLuminanceHistogram(const KernelByBits<LuminanceHistogramRoutine> (&table)[N], const DibInfo& src,
+                           uint64_t* histogram)
+{
+    const LuminanceHistogramRoutine routine = KernelFor(table, src.bitCount);
+    if (routine != nullptr) routine(src, histogram);
+    return routine != nullptr;
+}
 
 // The contrast curves alone, on tables that start as the identity (8-bit: entry i = i; 16-bit:
 // entry i = i - 32768), for a mean level m.

@@ -2,11 +2,11 @@
 // SSE2, the portable histogram's sums.
 //
 // The luminances of a step of pixels come from pmaddwd in 32-bit lanes, exact for every sample
-// (|1024 x 32768| < 2^31), then go to the bins one by one: a bin is a scatter SSE2 cannot do. Each
-// pixel's bin is packed with its weight into one 32-bit key. The byte forms count
-// into four sets of bins in turn, so that a run of one colour does not make each count wait for
-// the one before; the 65536 bins of the words are too large to repeat. The part of a row shorter
-// than a step goes pixel by pixel, so no byte past the row's pixels is read.
+// (|1024 x 32768| < 2^31), then go to the bins one by one: a bin is a scatter SSE2 cannot do.
+// Each pixel's bin is packed with its weight into one 32-bit key. The byte forms count into four
+// sets of bins in turn, so that a run of one colour does not make each count wait for the one
+// before; the 65536 bins of the words are too large to repeat. The part of a row shorter than a
+// step goes pixel by pixel, so no byte past the row's pixels is read.
 #include "effects/tone/brightness_contrast.h"
 
 #if defined(__SSE2__)
@@ -121,9 +121,7 @@ void WordHistogram(const DibInfo& src, uint64_t* histogram)
     }
 }
 
-using HistogramRoutine = void (*)(const DibInfo& src, uint64_t* histogram);
-
-constexpr KernelByBits<HistogramRoutine> kHistograms[] = {
+constexpr KernelByBits<LuminanceHistogramRoutine> kHistograms[] = {
     {24, ByteHistogram<3>}, {32, ByteHistogram<4>}, {48, WordHistogram<3>}, {64, WordHistogram<4>},
 };
 
@@ -131,10 +129,7 @@ constexpr KernelByBits<HistogramRoutine> kHistograms[] = {
 
 bool LuminanceHistogramSse2(const DibInfo& src, uint64_t* histogram)
 {
-    const HistogramRoutine routine = KernelFor(kHistograms, src.bitCount);
-    if (routine == nullptr) return false;
-    routine(src, histogram);
-    return true;
+    return RunLuminanceHistogram(kHistograms, src, histogram);
 }
 
 }  // namespace wx::effects
