@@ -42,6 +42,11 @@ inline __m128i ByteKeys(__m128i pixels)
 template <int kLane>
 inline uint32_t Lane(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 4 * kLane))); }
 
+// A key's weight (high 16 bits) added to its bin (low 16 bits).
+inline void AddKey(uint64_t* bins, uint32_t key) { bins[key & 0xFFFF] += key >> 16; }
+// Two 16-bit bins of weight 1, the low one counted in `low` and the high one in `high`.
+inline void CountTwo(uint64_t* low, uint64_t* high, uint32_t bins) { ++low[bins & 0xFFFF], ++high[bins >> 16]; }
+
 // 24 and 32 bits: eight pixels a step. The rows go in memory order (bottom row first), which the
 // prefetcher follows best; the sums do not depend on it.
 template <int kBytes>
@@ -57,12 +62,13 @@ void ByteHistogram(const DibInfo& src, uint64_t* histogram)
             if constexpr (kBytes == 3) {
                 // Luminances as 16-bit lanes, two to a 32-bit lane.
                 const __m128i both = _mm_packs_epi32(low, high);
-                const uint32_t keys[4] = {Lane<0>(both), Lane<1>(both), Lane<2>(both), Lane<3>(both)};
-                for (int k = 0; k < 4; ++k) ++sets[2 * (k % 2)][keys[k] & 0xFFFF], ++sets[2 * (k % 2) + 1][keys[k] >> 16];
+                CountTwo(sets[0], sets[1], Lane<0>(both)), CountTwo(sets[2], sets[3], Lane<1>(both));
+                CountTwo(sets[0], sets[1], Lane<2>(both)), CountTwo(sets[2], sets[3], Lane<3>(both));
             } else {
-                const uint32_t keys[8] = {Lane<0>(low),  Lane<1>(low),  Lane<2>(low),  Lane<3>(low),
-                                          Lane<0>(high), Lane<1>(high), Lane<2>(high), Lane<3>(high)};
-                for (int k = 0; k < 8; ++k) sets[k % 4][keys[k] & 0xFFFF] += keys[k] >> 16;
+                AddKey(sets[0], Lane<0>(low)), AddKey(sets[1], Lane<1>(low));
+                AddKey(sets[2], Lane<2>(low)), AddKey(sets[3], Lane<3>(low));
+                AddKey(sets[0], Lane<0>(high)), AddKey(sets[1], Lane<1>(high));
+                AddKey(sets[2], Lane<2>(high)), AddKey(sets[3], Lane<3>(high));
             }
         }
         for (int32_t x = steps; x < src.width; ++x) {
@@ -107,10 +113,12 @@ void WordHistogram(const DibInfo& src, uint64_t* histogram)
         for (int32_t x = 0; x < steps; x += 4) {
             const uint8_t* p = row + size_t(x) * kBytes;
             const __m128i front = WordKeys<kWords>(pair(p)), back = WordKeys<kWords>(pair(p + 2 * kBytes));
-            const uint32_t keys[4] = {Lane<0>(front), Lane<2>(front), Lane<0>(back), Lane<2>(back)};
-            for (int k = 0; k < 4; ++k) {
-                if constexpr (kWords == 3) ++histogram[keys[k]];
-                else histogram[keys[k] & 0xFFFF] += keys[k] >> 16;
+            if constexpr (kWords == 3) {
+                ++histogram[Lane<0>(front)], ++histogram[Lane<2>(front)];
+                ++histogram[Lane<0>(back)], ++histogram[Lane<2>(back)];
+            } else {
+                AddKey(histogram, Lane<0>(front)), AddKey(histogram, Lane<2>(front));
+                AddKey(histogram, Lane<0>(back)), AddKey(histogram, Lane<2>(back));
             }
         }
         for (int32_t x = steps; x < src.width; ++x) {
