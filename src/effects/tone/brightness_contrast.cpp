@@ -3,6 +3,7 @@
 #include "effects/tone/brightness_contrast.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "effects/effect_frame.h"
 #include "effects/tone/colour_rows.h"
@@ -173,13 +174,19 @@ bool BrightnessContrastSampleRows(const DibInfo& src, int32_t brightness, int32_
         const int32_t i = out.height - 1 - done;
         const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kPixelBytes;
         uint8_t* to = RowPtr(out, i);
+        // The table's address goes into the step by value: a byte store through a captured
+        // reference could alias it, and the compiler would reload it after every sample.
         for (size_t k = 0; k < samples; k += kChannels)
-            px::ForChannels<kChannels>([&](int c) {
-                const size_t at = (k + c) * kSampleBytes;
-                if constexpr (kWide)
-                    px::StoreWord(to + at, c == 3 ? px::LoadWord(in + at) : lookup[px::LoadWord(in + at)]);
-                else
+            px::ForChannels<kChannels>([&, lookup](int c) {
+                const size_t at = (k + size_t(c)) * kSampleBytes;
+                if constexpr (kWide) {
+                    int16_t word;   // one 16-bit load and store a word
+                    std::memcpy(&word, in + at, 2);
+                    const auto result = uint16_t(c == 3 ? word : lookup[word]);
+                    std::memcpy(to + at, &result, 2);
+                } else {
                     to[at] = c == 3 ? in[at] : uint8_t(lookup[in[at]]);
+                }
             });
         if (!ReportRow(progress, done, out.height)) return false;
     }
