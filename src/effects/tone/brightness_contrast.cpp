@@ -3,6 +3,7 @@
 #include "effects/tone/brightness_contrast.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "effects/effect_frame.h"
 #include "effects/tone/colour_rows.h"
@@ -13,15 +14,11 @@ namespace wx::effects {
 
 namespace {
 
-// Luminance (306 R + 601 G + 117 B) >> 10 of blue, green, red: 0..255 for 8-bit channels,
-// -32768..32767 for the signed words of the 14-bit form.
-constexpr int32_t Luminance(const int32_t* v) { return (306 * v[2] + 601 * v[1] + 117 * v[0]) >> 10; }
-
 // Each pixel of the whole image adds its weight to the bin of its luminance (the 14-bit form's
 // bins offset by 32768): the alpha byte of 32-bit pixels, the alpha word of 64-bit pixels held to
 // 0..16383 (a word read below 0 would weigh negatively), 1 for the forms without alpha.
 template <class Reader>
-void LuminanceHistogram(const DibInfo& src, double* histogram)
+void LuminanceHistogramRows(const DibInfo& src, uint64_t* histogram)
 {
     const Reader reader(src);
     constexpr int32_t kBin0 = Reader::kWide ? 32768 : 0;
@@ -30,31 +27,31 @@ void LuminanceHistogram(const DibInfo& src, double* histogram)
         for (int32_t x = 0; x < src.width; ++x) {
             int32_t v[Reader::kChannels];
             reader.Read(row, x * Reader::kOffsetScale, v);
-            double weight = 1.0;
+            uint64_t weight = 1;
             if constexpr (Reader::kChannels == 4)
-                weight = Reader::kWide ? std::clamp(v[3], MinValue14, MaxValue14) : v[3];
-            histogram[Luminance(v) + kBin0] += weight;
+                weight = uint64_t(Reader::kWide ? std::clamp(v[3], MinValue14, MaxValue14) : v[3]);
+            histogram[Luminance(v[0], v[1], v[2]) + kBin0] += weight;
         }
     }
 }
 
-using HistogramRoutine = void (*)(const DibInfo& src, double* histogram);
-
-constexpr KernelByBits<HistogramRoutine> kHistograms[] = {
-    {1, LuminanceHistogram<px::Colour1Reader>}, {4, LuminanceHistogram<px::Colour4Reader>},
-    {8, LuminanceHistogram<px::Indexed8Reader>}, {16, LuminanceHistogram<px::Rgb555Reader>},
-    {24, LuminanceHistogram<px::BytesReader<3>>}, {32, LuminanceHistogram<px::BytesReader<4>>},
-    {48, LuminanceHistogram<px::WordsReader<3>>}, {64, LuminanceHistogram<px::WordsReader<4>>},
+constexpr KernelByBits<LuminanceHistogramRoutine> kHistograms[] = {
+    {1, LuminanceHistogramRows<px::Colour1Reader>}, {4, LuminanceHistogramRows<px::Colour4Reader>},
+    {8, LuminanceHistogramRows<px::Indexed8Reader>}, {16, LuminanceHistogramRows<px::Rgb555Reader>},
+    {24, LuminanceHistogramRows<px::BytesReader<3>>}, {32, LuminanceHistogramRows<px::BytesReader<4>>},
+    {48, LuminanceHistogramRows<px::WordsReader<3>>}, {64, LuminanceHistogramRows<px::WordsReader<4>>},
 };
 
 // The weighted mean of the shifted levels, (sum H[k] P[k]) / (sum H[k]) + 0.5 truncated toward
-// zero; `empty` when nothing weighs (an empty or wholly transparent image).
-int32_t MeanLevel(const double* histogram, const int32_t* levels, int32_t entries, int32_t empty)
+// zero; `empty` when nothing weighs (an empty or wholly transparent image). Each bin, below 2^53,
+// is exact as a double.
+int32_t MeanLevel(const uint64_t* histogram, const int32_t* levels, int32_t entries, int32_t empty)
 {
     double weighted = 0.0, total = 0.0;
     for (int32_t k = 0; k < entries; ++k) {
-        weighted += histogram[k] * levels[k];
-        total += histogram[k];
+        const auto bin = double(histogram[k]);
+        weighted += bin * levels[k];
+        total += bin;
     }
     if (total == 0.0) return empty;
     return int32_t(weighted / total + 0.5);
@@ -71,11 +68,15 @@ std::unique_ptr<int32_t[]> BuildTable(const DibInfo& src, int32_t brightness, in
     const int32_t offset = wide ? 32768 : 0;   // entry i holds the level i - offset
     auto levels = NewArray<int32_t>(size_t(entries));
     auto contrastTable = NewArray<int32_t>(size_t(entries));
-    auto histogram = NewArray<double>(size_t(entries));
-    const HistogramRoutine routine = KernelFor(kHistograms, src.bitCount);
-    if (!levels || !contrastTable || !histogram || routine == nullptr) return nullptr;
+    auto histogram = NewArray<uint64_t>(size_t(entries));
+    if (!levels || !contrastTable || !histogram) return nullptr;
+#if defined(__SSE2__)
+    const bool counted = LuminanceHistogramSse2(src, histogram.get()) || LuminanceHistogramPortable(src, histogram.get());
+#else
+    const bool counted = LuminanceHistogramPortable(src, histogram.get());
+#endif
+    if (!counted) return nullptr;
     for (int32_t i = 0; i < entries; ++i) levels[i] = contrastTable[i] = i - offset;
-    routine(src, histogram.get());
     // Brightness in 8-bit levels; x 64 in the 14-bit form, MulDiv(16384, brightness, 256).
     const int64_t shift = wide ? MulDiv64(MaxValue14 + 1, brightness, MaxValue8 + 1) : brightness;
     const int32_t low = wide ? MinIndex16 : MinValue8, high = wide ? MaxIndex16 : MaxValue8;
@@ -90,6 +91,11 @@ std::unique_ptr<int32_t[]> BuildTable(const DibInfo& src, int32_t brightness, in
 }
 
 }  // namespace
+
+bool LuminanceHistogramPortable(const DibInfo& src, uint64_t* histogram)
+{
+    return RunLuminanceHistogram(kHistograms, src, histogram);
+}
 
 void BuildContrastTable8(int32_t* table, int32_t contrast, int32_t mean)
 {
@@ -149,6 +155,44 @@ bool BrightnessContrastRows(const DibInfo& src, int32_t brightness, int32_t cont
     });
 }
 
+// The same rows for 24 to 64 bits, where source and output pixels have one form: each row of the
+// rectangle is a run of samples (bytes or words), each looked up but every fourth (alpha), which
+// is copied. A 24- or 48-bit row is then one plain lookup per sample. The rows go in memory order
+// (bottom row first), which the prefetcher follows best; progress still counts rows done, 1 to
+// the height, and a cancelled output is freed whole.
+template <bool kWide, int kChannels>
+bool BrightnessContrastSampleRows(const DibInfo& src, int32_t brightness, int32_t contrast, const RECT& work,
+                                  const DibInfo& out, ProgressCallback progress)
+{
+    const auto table = kWide ? BuildBrightnessContrastTable16(src, brightness, contrast)
+                             : BuildBrightnessContrastTable8(src, brightness, contrast);
+    if (!table) return frame::Fail<bool>(Err::OutOfMemory);
+    const int32_t* lookup = table.get() + (kWide ? 32768 : 0);
+    constexpr int32_t kSampleBytes = kWide ? 2 : 1, kPixelBytes = kSampleBytes * kChannels;
+    const size_t samples = size_t(out.width) * kChannels;
+    for (int32_t done = 0; done < out.height; ++done) {
+        const int32_t i = out.height - 1 - done;
+        const uint8_t* in = RowPtr(src, work.top + i) + size_t(work.left) * kPixelBytes;
+        uint8_t* to = RowPtr(out, i);
+        // The table's address goes into the step by value: a byte store through a captured
+        // reference could alias it, and the compiler would reload it after every sample.
+        for (size_t k = 0; k < samples; k += kChannels)
+            px::ForChannels<kChannels>([&, lookup](int c) {
+                const size_t at = (k + size_t(c)) * kSampleBytes;
+                if constexpr (kWide) {
+                    int16_t word;   // one 16-bit load and store a word
+                    std::memcpy(&word, in + at, 2);
+                    const auto result = uint16_t(c == 3 ? word : lookup[word]);
+                    std::memcpy(to + at, &result, 2);
+                } else {
+                    to[at] = c == 3 ? in[at] : uint8_t(lookup[in[at]]);
+                }
+            });
+        if (!ReportRow(progress, done, out.height)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool BrightnessContrastSubByte(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p)
@@ -158,10 +202,10 @@ bool BrightnessContrastSubByte(const DibInfo& s, int32_t b, int32_t c, const REC
 }
 bool BrightnessContrast8(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastRows<px::Indexed8Reader>(s, b, c, w, o, p); }
 bool BrightnessContrast555(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastRows<px::Rgb555Reader>(s, b, c, w, o, p); }
-bool BrightnessContrast24(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastRows<px::BytesReader<3>>(s, b, c, w, o, p); }
-bool BrightnessContrast32(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastRows<px::BytesReader<4>>(s, b, c, w, o, p); }
-bool BrightnessContrast48(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastRows<px::WordsReader<3>>(s, b, c, w, o, p); }
-bool BrightnessContrast64(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastRows<px::WordsReader<4>>(s, b, c, w, o, p); }
+bool BrightnessContrast24(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastSampleRows<false, 3>(s, b, c, w, o, p); }
+bool BrightnessContrast32(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastSampleRows<false, 4>(s, b, c, w, o, p); }
+bool BrightnessContrast48(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastSampleRows<true, 3>(s, b, c, w, o, p); }
+bool BrightnessContrast64(const DibInfo& s, int32_t b, int32_t c, const RECT& w, const DibInfo& o, ProgressCallback p) { return BrightnessContrastSampleRows<true, 4>(s, b, c, w, o, p); }
 
 namespace {
 

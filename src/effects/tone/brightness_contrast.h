@@ -1,9 +1,11 @@
 // brightness_contrast.h: ControlBrightnessContrastLevel's worker, its table builders and kernels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "dib/by_bits.h"
 #include "dib/dib_info.h"
 #include "wendax.h"
 
@@ -17,6 +19,33 @@ namespace wx::effects {
 // luminance histogram).
 std::unique_ptr<int32_t[]> BuildBrightnessContrastTable8(const DibInfo& src, int32_t brightness, int32_t contrast);
 std::unique_ptr<int32_t[]> BuildBrightnessContrastTable16(const DibInfo& src, int32_t brightness, int32_t contrast);
+
+// Luminance (306 R + 601 G + 117 B) >> 10: 0..255 for 8-bit channels, -32768..32767 for the
+// signed words of the 14-bit form.
+constexpr int32_t Luminance(int32_t blue, int32_t green, int32_t red) { return (306 * red + 601 * green + 117 * blue) >> 10; }
+
+// The luminance histogram of the whole source image that the mean comes from, added into
+// `histogram` (zeroed by the caller): 256 bins of (306 R + 601 G + 117 B) >> 10, or 65536 at 48
+// and 64 bits (bin luminance + 32768, the shift rounding toward minus infinity). Each pixel adds
+// its weight: the alpha byte of 32-bit pixels, the alpha word of 64-bit pixels held to 0..16383,
+// 1 for the forms without alpha. False, nothing added, for a bit count without a histogram. The
+// SSE2 form, where the build has it, adds the same sums for 24, 32, 48 and 64 bits (false for
+// the others).
+bool LuminanceHistogramPortable(const DibInfo& src, uint64_t* histogram);
+#if defined(__SSE2__)
+bool LuminanceHistogramSse2(const DibInfo& src, uint64_t* histogram);
+#endif
+
+// Either form: the routine of `table` for the source's bit count run, or false when it has none.
+using LuminanceHistogramRoutine = void (*)(const DibInfo& src, uint64_t* histogram);
+template <size_t N>
+bool RunLuminanceHistogram(const KernelByBits<LuminanceHistogramRoutine> (&table)[N], const DibInfo& src,
+                           uint64_t* histogram)
+{
+    const LuminanceHistogramRoutine routine = KernelFor(table, src.bitCount);
+    if (routine != nullptr) routine(src, histogram);
+    return routine != nullptr;
+}
 
 // The contrast curves alone, on tables that start as the identity (8-bit: entry i = i; 16-bit:
 // entry i = i - 32768), for a mean level m.

@@ -3,7 +3,9 @@
 // the whole image and weighted by alpha, refusals, cancel and allocation failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "colour_fixture.h"
@@ -185,6 +187,43 @@ TEST_F(BrightnessContrastTest, BrightnessShiftsAndClamps)
     ResultDib out(Adjust(wide, 1, 0));
     ASSERT_TRUE(out);
     EXPECT_EQ(PictureWords(out), (std::vector<int>{64, 16447, 32767, 100, -32704, 63, 69, -7}));
+}
+
+// A 3 x 2 rectangle from column 1, row 1 of a 5 x 4 image, at 24, 32, 48 and 64 bits, with
+// brightness 10 and contrast 0: each colour sample v becomes min(v + 10, 255), each word
+// w becomes w + 640 held to -32768..32767, alpha is copied, and progress counts the rows 1, 2.
+TEST_F(BrightnessContrastTest, RectangleInsideABorderAtEveryDirectForm)
+{
+    const RECT inner{1, 1, 3, 2};
+    for (const int bits : {24, 32, 48, 64}) {
+        SCOPED_TRACE(bits);
+        const bool wide = bits >= 48;
+        const int channels = bits == 32 || bits == 64 ? 4 : 3;
+        const int rowSamples = 5 * channels;
+        const std::vector<int> wordSamples = {-32768, -700, -1, 0, 99, 8000, 16383, 16384, 32000, 32767, 32127, -32000};
+        std::vector<int> samples(size_t(4 * rowSamples));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = wide ? wordSamples[(i * 5) % wordSamples.size()] : int((i * 37 + 200) % 256);
+        std::vector<int> expected;
+        for (int y = 1; y <= 2; ++y)
+            for (int x = 1; x <= 3; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    const int v = samples[size_t(y * rowSamples + x * channels + c)];
+                    expected.push_back(c == 3 ? v : wide ? std::min(v + 640, 32767) : std::min(v + 10, 255));
+                }
+        std::vector<uint8_t> bytes(samples.begin(), samples.end());
+        const TestDib dib = wide ? WordsDib(bits, 5, 4, samples) : BytesDib(bits, 5, 4, bytes);
+        effecttest::g_seen.clear(), effecttest::g_calls = 0, effecttest::g_stopAt = 0;
+        ResultDib out(ControlBrightnessContrastLevel(dib.dib(), 10, 0, &inner, effecttest::Record));
+        ASSERT_TRUE(out);
+        ExpectBareHeader(out, 3, 2, bits);
+        if (wide) {
+            EXPECT_EQ(PictureWords(out), expected);
+        } else {
+            EXPECT_EQ(PictureBytes(out), std::vector<uint8_t>(expected.begin(), expected.end()));
+        }
+        EXPECT_EQ(effecttest::g_seen, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    }
 }
 
 // A 3 x 3 image of grey 20 with a corner of 245 has the mean 405 / 9 + 0.5 -> 45. Contrast 20
