@@ -173,7 +173,9 @@ uint64_t Described(const BITMAPINFOHEADER& h, bool asStored)
 namespace {
 
 // What the library's DIB model refuses as too large (more than 2^31 - 1 pixel bytes, or a whole
-// DIB past 2^32 - 1): no 32-bit caller can back such a header with a block of its size.
+// DIB past 2^32 - 1): no 32-bit caller can back such a header with a block of its size. The whole
+// is the model's (the rows' bytes), not as stored: the library never reads biSizeImage, so a
+// compressed header whose biSizeImage alone runs past 2^32 is not one it can refuse.
 bool PastTheModel(const BITMAPINFOHEADER& h)
 {
     if (h.biSize < sizeof(BITMAPINFOHEADER)) return false;
@@ -182,7 +184,7 @@ bool PastTheModel(const BITMAPINFOHEADER& h)
         const uint64_t rows = h.biHeight < 0 ? uint64_t(-int64_t(h.biHeight)) : uint64_t(h.biHeight);
         if (stride > 0x7FFFFFFF || stride * rows > 0x7FFFFFFF) return true;
     }
-    return Described(h) > UINT32_MAX;
+    return Described(h, false) > UINT32_MAX;
 }
 
 }  // namespace

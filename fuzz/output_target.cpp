@@ -45,7 +45,8 @@ const std::vector<Row> kRows = {
          a.Go();
          return a.Done(OutputDIB(device, dib, dst, clip, flags, engine) != FALSE);
      }, true},
-    // The OR of the tiles: a failed tile among drawn ones is a success with its code.
+    // The OR of the tiles: a failed tile among drawn ones is a success with its code, and a part whose
+    // every tile is wholly transparent draws no tile: 0 with no code, as documented.
     {"OutputDIB2", true, [](Args& a) {
          const HDC device = a.Device();
          const void* dib = a.Dib();
@@ -56,7 +57,7 @@ const std::vector<Row> kRows = {
          const HQENGINE engine = a.Engine();
          a.Go();
          return a.Done(OutputDIB2(device, dib, dst, clip, flags, tileSide, engine) != FALSE);
-     }, true},
+     }, true, true},
     {"OutputDIB3", true, [](Args& a) {
          const HDC device = a.Device();
          const void* dib = a.Dib();
@@ -68,7 +69,7 @@ const std::vector<Row> kRows = {
          const HQENGINE engine = a.Engine();
          a.Go();
          return a.Done(OutputDIB3(device, dib, dst, clip, flags, tileSide, mask, engine) != FALSE);
-     }, true},
+     }, true, true},   // OutputDIB2's tiles: a wholly transparent part is 0 with no code
     {"DrawBitmap", true, [](Args& a) {
          const HDC device = a.Device();
          const void* dib = a.Dib();
