@@ -41,6 +41,16 @@ def read_runs(path, name=case_name, medians=True):
     return Runs(cases, order, repetitions, entries)
 
 
+def counts(repetitions):
+    """The repetition counts of a table's medians as its title gives them: "5", or "3 or 5"."""
+    return " or ".join(sorted(str(n) for n in repetitions))
+
+
+def any_failed(cases):
+    """Whether any case of read_runs' cases failed (its figure is a "failed: ..." message)."""
+    return any(isinstance(r, str) for r in cases.values())
+
+
 def ms(v):
     """Milliseconds to about 3 digits."""
     return f"{v:.{3 if v < 1 else 2 if v < 10 else 1 if v < 100 else 0}f}"

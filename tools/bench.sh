@@ -185,7 +185,7 @@ filters_table() {
     "$PYTHON" - "$FILTERS_JSON" "$FILTERS_DLL" "$ROOT/bench" <<'EOF'
 import json, os, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import ms, mpix, read_runs, show
+from tables import any_failed, counts, mpix, ms, read_runs, show
 
 runs, order, repetitions, _ = read_runs(sys.argv[1])   # "case/side" -> (ms, pixels) or an error message
 dll = {}   # "case/dll" -> ms or an error message
@@ -198,7 +198,7 @@ if os.path.exists(sys.argv[2]):
 PEERS = {"box": ("opencv_blur", "OpenCV blur"), "tent": ("opencv_gaussian", "OpenCV GaussianBlur"),
          "unsharp": ("opencv_gaussian_addweighted", "OpenCV GaussianBlur + addWeighted")}
 rows = []
-failed = any(isinstance(r, str) for r in runs.values())
+failed = any_failed(runs)
 for name in order:
     case, _, side = name.partition("/")
     if side != "ours":
@@ -215,7 +215,7 @@ for name in order:
                  mpix(r[1], r[0]) if isinstance(r, tuple) else ""])
 
 print()
-print(f"Filters, 24-bit 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, "
+print(f"Filters, 24-bit 4000x3000: medians of {counts(repetitions)} repetitions, "
       "one thread, wall time; the DLL under Wine, median of 5.")
 print()
 show(["case", "ours ms", "peer ms (which)", "ratio", "DLL ms", "DLL ratio", "our Mpix/s"],
@@ -229,7 +229,7 @@ table() {
     "$PYTHON" - "$JSON" "$ROOT/bench" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import ms, mpix, read_runs, show
+from tables import any_failed, counts, mpix, ms, read_runs, show
 
 SIZES = {"reduce": "4000x3000 -> 1000x750", "enlarge": "640x480 -> 2560x1920",
          "oddreduce": "1023x767 -> 517x389", "oddenlarge": "517x389 -> 1023x767"}
@@ -246,7 +246,7 @@ PEERS = {  # our method -> the peers doing the same work
 runs, order, repetitions, _ = read_runs(sys.argv[1])   # "group/side_method" -> (ms, pixels) or an error message
 
 rows, pairs = [], []
-failed = any(isinstance(r, str) for r in runs.values())
+failed = any_failed(runs)
 for name in order:
     group, _, which = name.partition("/")
     scale, _, bits = group.partition("_")
@@ -276,7 +276,7 @@ for name in order:
 
 
 print()
-print(f"Medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+print(f"Medians of {counts(repetitions)} repetitions, one thread, wall time.")
 print()
 show(["case", "ours ms", "best peer ms (which)", "ratio", "our Mpix/s"],
      [False, True, False, True, True], rows)
@@ -291,7 +291,7 @@ quantize_table() {
     "$PYTHON" - "$QUANTIZE_JSON" "$PILLOW_JSON" "$ROOT/bench" <<'EOF'
 import json, sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import case_name, ms, mpix, read_runs, show
+from tables import any_failed, case_name, counts, mpix, ms, read_runs, show
 
 CASES = [("ordered", "ordered dither"), ("diffusion", "error diffusion"), ("nearest", "nearest colour")]
 PEERS = {  # our method -> (peer, label): "ours_*" and "naive_*" from our program, "pillow_*" from Pillow's JSON
@@ -313,7 +313,7 @@ for name, case in pillow["cases"].items():
 
 
 rows, notes = [], []
-failed = any(isinstance(r, str) for r in runs.values())
+failed = any_failed(runs)
 for method, label in CASES:
     r = runs.get("ours_" + method)
     if r is None:
@@ -359,7 +359,7 @@ if "differ" in none:
 
 runs_of_pillow = max((c.get("runs", 0) for c in pillow["cases"].values()), default=0)
 print()
-print(f"Quantize: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, "
+print(f"Quantize: medians of {counts(repetitions)} repetitions, one thread, "
       f"wall time; Pillow {pillow['pillow']}: median of {runs_of_pillow} runs in python3.")
 print()
 show(["case", "ours ms", "peer ms (which)", "ratio", "our Mpix/s"], [False, True, False, True, True], rows)
@@ -376,7 +376,7 @@ output_table() {
     "$PYTHON" - "$OUTPUT_JSON" "$ROOT/bench" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import case_name, ms, mpix, read_runs, show
+from tables import any_failed, case_name, counts, mpix, ms, read_runs, show
 
 CASES = [("nearest", "nearest (0)"), ("bilinear", "bilinear (1)"), ("bicubic", "sharp four-tap (2)"),
          ("smooth", "8 (nearest when compositing)"), ("area_average", "area average (4)"),
@@ -402,10 +402,10 @@ if not rows:
 
 print()
 print(f"OutputDIB, 32-bit 2000x1500 of mixed alpha onto a 1920x1080 24-bit memory DC: medians of "
-      f"{' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+      f"{counts(repetitions)} repetitions, one thread, wall time.")
 print()
 show(["flags", "ms", "Mpix/s", "/ floor"], [False, True, True, True], rows)
-sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+sys.exit(1 if any_failed(runs) else 0)
 EOF
 }
 
@@ -414,7 +414,7 @@ effects_table() {
     "$PYTHON" - "$EFFECTS_JSON" "$ROOT/bench" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import ms, mpix, read_runs, show
+from tables import any_failed, counts, mpix, ms, read_runs, show
 
 runs, order, repetitions, _ = read_runs(sys.argv[1])   # "group/side/arg" -> (ms, pixels) or an error message
 
@@ -439,11 +439,11 @@ if not rows:
 
 
 print()
-print(f"Effects: medians of {' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+print(f"Effects: medians of {counts(repetitions)} repetitions, one thread, wall time.")
 print()
 show(["case", "ours ms", "OpenCV ms", "ours / OpenCV", "our Mpix/s", "ours / memcpy"],
      [False, True, True, True, True, True], rows)
-sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+sys.exit(1 if any_failed(runs) else 0)
 EOF
 }
 
@@ -452,7 +452,7 @@ container_table() {
     "$PYTHON" - "$CONTAINER_JSON" "$ROOT/bench" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import ms, read_runs, show
+from tables import any_failed, counts, ms, read_runs, show
 
 CASES = [("container/write_rows", "container: WriteLines row by row, then flush", "file/write"),
          ("file/write", "plain file: sequential write", None),
@@ -480,13 +480,13 @@ for name, label, plain in CASES:
 
 print()
 print(f"Container, 20000x20000 mode 0 (1.2 GB), default budget of 8 tiles: medians of "
-      f"{' or '.join(sorted(str(n) for n in repetitions))} repetitions, one thread, wall time.")
+      f"{counts(repetitions)} repetitions, one thread, wall time.")
 print()
 show(["case", "ms", "MB/s", "/ plain file"], [False, True, True, True], rows)
 if memory:
     print()
     show(["case", "peak resident MB", "budget MB"], [False, True, True], memory)
-sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+sys.exit(1 if any_failed(runs) else 0)
 EOF
 }
 
@@ -495,7 +495,7 @@ tone_table() {
     "$PYTHON" - "$TONE_JSON" "$ROOT/bench" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import ms, mpix, read_runs, show
+from tables import any_failed, counts, mpix, ms, read_runs, show
 
 CASES = [("brightness_contrast", "brightness and contrast", None), ("colour_balance", "colour balance", None),
          ("hls", "HLS", "opencv_hls"), ("hsv", "HSV", "opencv_hsv"), ("monotone", "monotone", None)]
@@ -528,12 +528,12 @@ if not rows:
     sys.exit(0)
 
 print()
-print(f"Colour adjustments, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
+print(f"Colour adjustments, 4000x3000: medians of {counts(repetitions)} "
       f"repetitions, one thread, wall time.")
 print()
 show(["case", "ms", "Mpix/s", "/ floor", "OpenCV round trip ms", "/ OpenCV"],
      [False, True, True, True, True, True], rows)
-sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+sys.exit(1 if any_failed(runs) else 0)
 EOF
 }
 
@@ -542,7 +542,7 @@ curves_table() {
     "$PYTHON" - "$CURVES_JSON" "$ROOT/bench" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import ms, mpix, read_runs, show
+from tables import any_failed, counts, mpix, ms, read_runs, show
 
 CASES = [("ours_tone", "ControlRGBTone (4-point curve)"), ("ours_tone2", "ControlRGBTone2 (tables)"),
          ("ours_linear", "ControlRGBLinear"), ("ours_gamma", "GammaCorrect"),
@@ -569,11 +569,11 @@ if not rows:
     sys.exit(0)
 
 print()
-print(f"Tone adjustments and histogram, 4000x3000: medians of {' or '.join(sorted(str(n) for n in repetitions))} "
+print(f"Tone adjustments and histogram, 4000x3000: medians of {counts(repetitions)} "
       "repetitions, one thread, wall time.")
 print()
 show(["case", "ms", "Mpix/s", "/ floor", "/ OpenCV LUT"], [False, True, True, True, True], rows)
-sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+sys.exit(1 if any_failed(runs) else 0)
 EOF
 }
 
@@ -582,7 +582,7 @@ container_ops_table() {
     "$PYTHON" - "$CONTAINER_OPS_JSON" "$ROOT/bench" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv.pop())   # bench/, for tables.py
-from tables import ms, mpix, read_runs, show
+from tables import any_failed, mpix, ms, read_runs, show
 
 LABELS = {"resize": "ResizeImage 12000x9000 -> 6000x4500", "rotate": "RotateImage 12000x9000 by 30 degrees"}
 runs, order, _, entries = read_runs(sys.argv[1], medians=False)   # one run per case
@@ -615,7 +615,7 @@ print("Container operations, 12000x9000 mode 0 (309 MiB) with a budget of 4 tile
 print()
 show(["case", "ours ms", "OpenCV ms", "ours / OpenCV", "our Mpix/s", "OpenCV Mpix/s", "our peak MB", "OpenCV peak MB"],
      [False, True, True, True, True, True, True, True], rows)
-sys.exit(1 if any(isinstance(r, str) for r in runs.values()) else 0)
+sys.exit(1 if any_failed(runs) else 0)
 EOF
 }
 
