@@ -32,6 +32,20 @@ Result CallDibRect(Args& a)
     return a.TakeDib(kCall(dib, rect));
 }
 
+using StretchCall = HGLOBAL(WXAPI*)(const void* dib, const SIZE* size, const RECT* part, int method,
+                                    ProgressCallback progress);
+template <StretchCall kCall>
+Result CallStretch(Args& a)
+{
+    const void* dib = a.Dib();
+    const SIZE* size = a.Size();
+    const RECT* part = a.Rect();
+    const int method = a.Int();
+    const ProgressCallback progress = a.Progress();
+    a.Go();
+    return a.TakeDib(kCall(dib, size, part, method, progress));
+}
+
 const std::vector<Row> kRows = {
     {"CreateDib", true, [](Args& a) {
          const void* dib = a.Dib();
@@ -79,24 +93,8 @@ const std::vector<Row> kRows = {
     {"ConvertToRGB16", true, CallDibRect<ConvertToRGB16>},
     {"UpSamplingToRGB16", true, CallDibRect<UpSamplingToRGB16>},
     {"DownSamplingToRGB8", true, CallDibRect<DownSamplingToRGB8>},
-    {"StretchDib", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const SIZE* size = a.Size();
-         const RECT* part = a.Rect();
-         const int method = a.Int();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(StretchDib(dib, size, part, method, progress));
-     }},
-    {"StretchGrayscale", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const SIZE* size = a.Size();
-         const RECT* part = a.Rect();
-         const int method = a.Int();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(StretchGrayscale(dib, size, part, method, progress));
-     }},
+    {"StretchDib", true, CallStretch<StretchDib>},
+    {"StretchGrayscale", true, CallStretch<StretchGrayscale>},
     {"TrimmingImage", true, [](Args& a) {
          const void* dib = a.Dib();
          const RECT* trim = a.Rect();
