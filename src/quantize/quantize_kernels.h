@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "dib/dib_info.h"
 #include "dib/pixel_formats.h"
@@ -106,6 +107,24 @@ struct ColourRun {
     alignas(16) uint32_t boxes[kColourRun];
 };
 
+// The colours of pixels x0 .. x0 + count - 1 of a row into the planes of `run`, the 14-bit ones
+// scaled to 8 bits; 24- and 32-bit pixels sixteen at a time.
+template <class Reader>
+[[gnu::always_inline]] inline void ReadRun(const Reader& reader, const uint8_t* in, int32_t x0, int count, ColourRun& run)
+{
+    if constexpr (std::is_same_v<Reader, RgbBytesReader>) {
+        PixelPlanes(in + size_t(x0) * size_t(reader.step), reader.step, count, run.planes[0], run.planes[1], run.planes[2]);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            Rgb c = reader.Read(in, x0 + i);
+            if constexpr (Reader::kWide) c = {WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)};
+            run.planes[0][i] = uint8_t(c.red);
+            run.planes[1][i] = uint8_t(c.green);
+            run.planes[2][i] = uint8_t(c.blue);
+        }
+    }
+}
+
 // The indices of one row of `width` colours, in runs that fill(x0, count, run) puts into the
 // planes of `run` and numbers: each run is read and numbered before the run before it is
 // searched, so that the search asks for its box entries ahead. Inlined into its kernel, so that
@@ -148,12 +167,7 @@ void OrderedRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
             const uint8_t* in = RowPtr(src, y);
             const RowDither dither(BayerOffsetTable[(uint32_t(phase.y) + uint32_t(y)) & 3], uint32_t(phase.x) & 3);
             SearchRow(search, width, RowPtr(out, y), runs, [&](int32_t x0, int count, ColourRun& run) {
-                for (int i = 0; i < count; ++i) {
-                    const Rgb c = reader.Read(in, x0 + i);
-                    run.planes[0][i] = uint8_t(c.red);
-                    run.planes[1][i] = uint8_t(c.green);
-                    run.planes[2][i] = uint8_t(c.blue);
-                }
+                ReadRun(reader, in, x0, count, run);
                 DitherPlaneBoxes(run.planes[0], run.planes[1], run.planes[2], count, dither, run.boxes);
             });
         }
@@ -360,13 +374,7 @@ void NearestRows(const CQuantizer& engine, const DibInfo& src, const DibInfo& ou
     for (int32_t y = 0; y < src.height; ++y) {
         const uint8_t* in = RowPtr(src, y);
         SearchRow(search, src.width, RowPtr(out, y), runs, [&](int32_t x0, int count, ColourRun& run) {
-            for (int i = 0; i < count; ++i) {
-                Rgb c = reader.Read(in, x0 + i);
-                if constexpr (Reader::kWide) c = {WideTo8(c.red), WideTo8(c.green), WideTo8(c.blue)};
-                run.planes[0][i] = uint8_t(c.red);
-                run.planes[1][i] = uint8_t(c.green);
-                run.planes[2][i] = uint8_t(c.blue);
-            }
+            ReadRun(reader, in, x0, count, run);
             PlaneBoxes(run.planes[0], run.planes[1], run.planes[2], count, run.boxes);
         });
     }

@@ -86,16 +86,30 @@ inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int
 inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int n, uint32_t* o) { PlaneBoxesPortable(r, g, b, n, o); }
 #endif
 
-// The bytes of `count` box entries (0xFFFF at most), each clamped to 255: the palette index of an
-// entry below kPairBox, 255 for one that names a pair or its cell, which the search replaces.
-// Portable, and with SSE2 sixteen entries a step (the same bytes; `entries` and `bytes` then hold
-// a multiple of 16, those past `count` read and written but not used).
-void EntryBytesPortable(const uint32_t* entries, int count, uint8_t* bytes);
+// The colours of `count` pixels of `step` bytes (3 or 4, blue, green and red first) into three
+// planes. Portable, and with SSE2 sixteen pixels a step (the same bytes; nothing past the last
+// pixel is read); PixelPlanes is the one this build uses.
+void PixelPlanesPortable(const uint8_t* pixels, int step, int count, uint8_t* red, uint8_t* green, uint8_t* blue);
 #if WX_QUANTIZE_SSE2
-void EntryBytesSse2(const uint32_t* entries, int count, uint8_t* bytes);
-inline void EntryBytes(const uint32_t* e, int n, uint8_t* b) { EntryBytesSse2(e, n, b); }
+void PixelPlanesSse2(const uint8_t* pixels, int step, int count, uint8_t* red, uint8_t* green, uint8_t* blue);
+inline void PixelPlanes(const uint8_t* p, int s, int n, uint8_t* r, uint8_t* g, uint8_t* b) { PixelPlanesSse2(p, s, n, r, g, b); }
 #else
-inline void EntryBytes(const uint32_t* e, int n, uint8_t* b) { EntryBytesPortable(e, n, b); }
+inline void PixelPlanes(const uint8_t* p, int s, int n, uint8_t* r, uint8_t* g, uint8_t* b) { PixelPlanesPortable(p, s, n, r, g, b); }
+#endif
+
+// The bytes of `count` box entries as the index holds them (palette indices below 256, pairs and
+// the cell search from kPairBox to 0xFFFF): the palette index, or 255 for an entry that names a
+// pair or its cell, which the search replaces; and the positions of those, in order, into `rest`
+// (room for count + kRestSlack), their number returned.
+// Portable, and with SSE2 sixteen entries a step (the same bytes and positions; `entries` and
+// `bytes` then hold a multiple of 16, those past `count` read and written but not used).
+constexpr int kRestSlack = 8;
+int EntryBytesPortable(const uint32_t* entries, int count, uint8_t* bytes, uint8_t* rest);
+#if WX_QUANTIZE_SSE2
+int EntryBytesSse2(const uint32_t* entries, int count, uint8_t* bytes, uint8_t* rest);
+inline int EntryBytes(const uint32_t* e, int n, uint8_t* b, uint8_t* r) { return EntryBytesSse2(e, n, b, r); }
+#else
+inline int EntryBytes(const uint32_t* e, int n, uint8_t* b, uint8_t* r) { return EntryBytesPortable(e, n, b, r); }
 #endif
 
 // The ordered dither of one row's runs of colours, each run starting at the row's phase: the
@@ -200,13 +214,8 @@ struct NearestSearch {
         for (int i = both; i < count; ++i) boxes[i] = boxIndex[boxes[i]];
         for (int i = both; i < aheadCount; ++i) __builtin_prefetch(boxIndex + ahead[i]);
         alignas(16) uint8_t run[kColourRun];
-        EntryBytes(boxes, count, run);
-        uint8_t rest[kColourRun];
-        int left = 0;
-        for (int i = 0; i < count; ++i) {
-            rest[left] = uint8_t(i);
-            left += boxes[i] >= kPairBox;
-        }
+        uint8_t rest[kColourRun + kRestSlack];
+        const int left = EntryBytes(boxes, count, run, rest);
         for (int k = 0; k < left; ++k) {
             const int i = rest[k];
             if (boxes[i] != kSearchCell) {

@@ -6,6 +6,7 @@
 // the same steps run row after row.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -220,33 +221,85 @@ TEST_F(WendaxTest, Sse2PlaneBoxesGiveThePortableNumbers)
 #endif
 }
 
-// A palette index keeps its byte; a pair, the last pair and the cell search give 255.
-TEST_F(WendaxTest, EntryBytesClampEachEntry)
+// A palette index keeps its byte; a pair, the last pair and the cell search give 255, and their
+// positions are listed in order.
+TEST_F(WendaxTest, EntryBytesClampEachEntryAndListThePairsAndCells)
 {
     const uint32_t entries[16] = {0, 200, 255, wx::kPairBox, wx::kPairBox + 0x123, wx::kSearchCell - 1, wx::kSearchCell};
-    uint8_t bytes[16] = {};
-    wx::EntryBytesPortable(entries, 7, bytes);
+    uint8_t bytes[16] = {}, rest[16 + wx::kRestSlack] = {};
+    const int left = wx::EntryBytesPortable(entries, 7, bytes, rest);
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 7), (std::vector<uint8_t>{0, 200, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(rest, rest + left), (std::vector<uint8_t>{3, 4, 5, 6}));
 }
 
-// Every entry value from 0 to 0xFFFF, in runs of the longest length and of one not a multiple of 16.
-TEST_F(WendaxTest, Sse2EntryBytesGiveThePortableBytes)
+// Every entry value the index holds (0 to 255, kPairBox to 0xFFFF), in runs of the longest length
+// and of one not a multiple of 16, whose entries past the end name pairs and must not be listed;
+// and runs where the pairs and cells fall at chosen places (none, all, every third, the last of
+// each group of sixteen).
+TEST_F(WendaxTest, Sse2EntryBytesGiveThePortableBytesAndPositions)
 {
 #if WX_QUANTIZE_SSE2
     constexpr int kCount = wx::kColourRun;
-    for (uint32_t first = 0; first <= 0xFFFF; first += kCount)
+    const auto check = [](const uint32_t* entries, int count, const std::string& what) {
+        uint8_t fast[kCount], portable[kCount];
+        uint8_t fastRest[kCount + wx::kRestSlack], portableRest[kCount + wx::kRestSlack];
+        const int fastLeft = wx::EntryBytesSse2(entries, count, fast, fastRest);
+        const int portableLeft = wx::EntryBytesPortable(entries, count, portable, portableRest);
+        ASSERT_EQ(std::vector<uint8_t>(fast, fast + count), std::vector<uint8_t>(portable, portable + count)) << what;
+        ASSERT_EQ(std::vector<uint8_t>(fastRest, fastRest + fastLeft), std::vector<uint8_t>(portableRest, portableRest + portableLeft)) << what;
+    };
+    for (uint32_t first = 0; first <= 0xFFFF; first = first == 128 ? wx::kPairBox : first + kCount)
         for (int count : {kCount, kCount - 5}) {
             uint32_t entries[kCount];
-            for (int i = 0; i < kCount; ++i) entries[i] = first + uint32_t(i);
-            uint8_t fast[kCount], portable[kCount];
-            wx::EntryBytesSse2(entries, count, fast);
-            wx::EntryBytesPortable(entries, count, portable);
-            ASSERT_EQ(std::vector<uint8_t>(fast, fast + count), std::vector<uint8_t>(portable, portable + count))
-                << "from " << first << ", run of " << count;
+            for (int i = 0; i < kCount; ++i) entries[i] = i < count ? first + uint32_t(i) : wx::kPairBox;
+            check(entries, count, "from " + std::to_string(first) + ", run of " + std::to_string(count));
+        }
+    const std::pair<const char*, bool (*)(int)> placings[] = {
+        {"none", [](int) { return false; }},
+        {"all", [](int) { return true; }},
+        {"every third", [](int i) { return i % 3 == 0; }},
+        {"last of sixteen", [](int i) { return i % 16 == 15; }},
+    };
+    for (const auto& [name, named] : placings)
+        for (int count : {1, 8, 9, 16, 17, 100, kCount}) {
+            uint32_t entries[kCount];
+            for (int i = 0; i < kCount; ++i) entries[i] = named(i) ? (i % 2 ? wx::kSearchCell : wx::kPairBox + uint32_t(i)) : uint32_t(i);
+            check(entries, count, std::string(name) + ", run of " + std::to_string(count));
         }
 #else
     GTEST_SKIP() << "this build has no SSE2";
 #endif
+}
+
+// ---- pixels into planes ---------------------------------------------------------------------------
+
+// Pixels whose byte k is k, each read from a block that ends with the last pixel (so that a read past
+// it is a fault under the address sanitizer): pixel i has blue, green and red step * i + 0, 1 and 2.
+TEST_F(WendaxTest, PixelPlanesTakeBlueGreenAndRedOfEachPixel)
+{
+    using Planes = void (*)(const uint8_t*, int, int, uint8_t*, uint8_t*, uint8_t*);
+    std::vector<std::pair<const char*, Planes>> forms = {{"portable", wx::PixelPlanesPortable}};
+#if WX_QUANTIZE_SSE2
+    forms.emplace_back("SSE2", wx::PixelPlanesSse2);
+#endif
+    for (const auto& [name, planes] : forms)
+        for (int step : {3, 4})
+            for (int count = 0; count <= 40; ++count) {
+                std::vector<uint8_t> pixels(size_t(step * count));
+                for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = uint8_t(k);
+                uint8_t red[48], green[48], blue[48];
+                std::fill(std::begin(red), std::end(red), 0xA5);
+                std::fill(std::begin(green), std::end(green), 0xA5);
+                std::fill(std::begin(blue), std::end(blue), 0xA5);
+                planes(pixels.data(), step, count, red, green, blue);
+                for (int i = 0; i < count; ++i) {
+                    ASSERT_EQ(blue[i], uint8_t(step * i)) << name << ", step " << step << ", count " << count << ", pixel " << i;
+                    ASSERT_EQ(green[i], uint8_t(step * i + 1)) << name << ", step " << step << ", count " << count << ", pixel " << i;
+                    ASSERT_EQ(red[i], uint8_t(step * i + 2)) << name << ", step " << step << ", count " << count << ", pixel " << i;
+                }
+                for (int i = count; i < 48; ++i)   // whole groups only: nothing past the run is written
+                    ASSERT_TRUE(blue[i] == 0xA5 && green[i] == 0xA5 && red[i] == 0xA5) << name << ", count " << count << ", pixel " << i;
+            }
 }
 
 // ---- ordered dither, runs of colours --------------------------------------------------------------
