@@ -86,8 +86,8 @@ inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int
 inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int n, uint32_t* o) { PlaneBoxesPortable(r, g, b, n, o); }
 #endif
 
-// The colours of `count` pixels of `step` bytes (3 or 4, blue, green and red first) into three
-// planes. Portable, and with SSE2 sixteen pixels a step (the same bytes; nothing past the last
+// The colours of `count` pixels of `step` bytes (3 or 4; blue, green and red their first three)
+// into three planes. Portable, and with SSE2 sixteen pixels a step (the same bytes; nothing past the last
 // pixel is read); PixelPlanes is the one this build uses.
 void PixelPlanesPortable(const uint8_t* pixels, int step, int count, uint8_t* red, uint8_t* green, uint8_t* blue);
 #if WX_QUANTIZE_SSE2
