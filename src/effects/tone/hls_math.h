@@ -59,6 +59,17 @@ constexpr int32_t HueOf(int32_t blue, int32_t green, int32_t red, int32_t max, i
 }
 constexpr int32_t Quotient(int32_t n, int32_t d) { return n / d; }
 
+// The brightest and the least of three channels by selects, for the table-driven rows: which
+// channel is largest is noise to a branch predictor.
+struct Extremes {
+    int32_t max, min;
+};
+inline Extremes ExtremesOf(int32_t b, int32_t g, int32_t r)
+{
+    const int32_t bg = b > g ? b : g, lbg = b < g ? b : g;
+    return {bg > r ? bg : r, lbg < r ? lbg : r};
+}
+
 // HueOf's hue (0..49151) of channels on 0..1024 (largest max, least min) by masks, without a
 // branch, for the table-driven rows: which channel is largest and the sign of the difference are
 // noise to a branch predictor. A grey pixel (delta 0: red counts as largest, the difference is 0

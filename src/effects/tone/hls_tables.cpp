@@ -70,8 +70,7 @@ bool HlsByteRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
         uint8_t* to = RowPtr(out, i);
         for (int32_t j = 0; j < out.width; ++j, in += kBytes, to += step) {
             const int32_t b8 = in[0], g8 = in[1], r8 = in[2];
-            const int32_t bg = b8 > g8 ? b8 : g8, max8 = bg > r8 ? bg : r8;
-            const int32_t lbg = b8 < g8 ? b8 : g8, min8 = lbg < r8 ? lbg : r8;
+            const auto [max8, min8] = ExtremesOf(b8, g8, r8);
             const HlsLevels8 m = levels[size_t(max8) * 256 + size_t(min8)];
             const HlsWeights8 w = weights[(HueByMasks(unit[b8], unit[g8], unit[r8], unit[max8], unit[min8]) * 1365) >> 16];
             const auto channel = [&](int32_t weight) { return channelOf[m.low + ((m.spread * weight) >> 13)]; };
@@ -102,8 +101,7 @@ bool HlsWordRows(const DibInfo& src, const HlsAdjustTable& table, const RECT& wo
         uint8_t* to = RowPtr(out, i);
         for (int32_t j = 0; j < out.width; ++j, in += 2 * kWords, to += step) {
             const int32_t b = Unit16(px::LoadWord(in)), g = Unit16(px::LoadWord(in + 2)), r = Unit16(px::LoadWord(in + 4));
-            const int32_t bg = b > g ? b : g, max = bg > r ? bg : r;
-            const int32_t lbg = b < g ? b : g, min = lbg < r ? lbg : r;
+            const auto [max, min] = ExtremesOf(b, g, r);
             const int32_t lightness = (max + min) >> 1;
             const int32_t divisor = lightness >= 512 ? 2048 - max - min : max + min;
             const int32_t saturation = int32_t((uint64_t(uint32_t(max - min) << 10) * kReciprocal40[size_t(divisor)]) >> 40);
@@ -174,8 +172,7 @@ bool HsvByteRows(const DibInfo& src, const HsvShift& shift, const RECT& work, co
         uint8_t* to = RowPtr(out, i);
         for (int32_t j = 0; j < out.width; ++j, in += kBytes, to += step) {
             const int32_t b8 = in[0], g8 = in[1], r8 = in[2];
-            const int32_t bg = b8 > g8 ? b8 : g8, max8 = bg > r8 ? bg : r8;
-            const int32_t lbg = b8 < g8 ? b8 : g8, min8 = lbg < r8 ? lbg : r8;
+            const auto [max8, min8] = ExtremesOf(b8, g8, r8);
             const HsvPair8 pair = pairs[size_t(max8) * 256 + size_t(min8)];
             int32_t hue = HueByMasks(unit[b8], unit[g8], unit[r8], unit[max8], unit[min8]) + hueShift;   // 0..98303
             hue -= -int32_t(hue >= kHueCircle) & kHueCircle;
