@@ -48,10 +48,7 @@ TEST_F(HlsTablesTest, CutOfThirtyTwoBitsKeepsAlpha)
     for (const Adjustment& a : kAdjustments) {
         const std::vector<uint8_t> fast = After(effects::ControlHls32, dib, cut, a);
         EXPECT_EQ(fast, After(effects::ControlHls32Portable, dib, cut, a));
-        for (int y = 0; y < cut.bottom - cut.top; ++y)
-            for (int x = 0; x < cut.right - cut.left; ++x)
-                ASSERT_EQ(fast[size_t(cut.bottom - cut.top - 1 - y) * 283 * 4 + size_t(x) * 4 + 3],
-                          dib.row(cut.top + y)[(cut.left + x) * 4 + 3]);
+        tone_test::ExpectAlphaAsRead(fast, dib, cut);
     }
 }
 
@@ -96,16 +93,7 @@ constexpr effects::HsvShift kShifts[] = {
     {100, -2048, 2048},   {5000, 30720, -32769},
 };
 
-std::vector<uint8_t> AfterHsv(effects::HsvKernel kernel, const TestDib& dib, const RECT& work, const effects::HsvShift& shift)
-{
-    DibInfo in;
-    GetDibInfo(dib.dib(), &in);
-    TestDib result(in.bitCount, work.right - work.left, work.bottom - work.top);
-    DibInfo out;
-    GetDibInfo(result.dib(), &out);
-    EXPECT_TRUE(kernel(in, shift, work, out, nullptr));
-    return std::vector<uint8_t>(result.bits(), result.bits() + (result.size() - result.bitsOffset()));
-}
+constexpr auto AfterHsv = tone_test::HsvAfter;
 
 TEST_F(HlsTablesTest, HsvEveryColourGivesThePortableBytes)
 {
@@ -126,10 +114,7 @@ TEST_F(HlsTablesTest, HsvCutOfThirtyTwoBitsKeepsAlpha)
     for (const effects::HsvShift& shift : kShifts) {
         const std::vector<uint8_t> fast = AfterHsv(effects::ControlHsv32, dib, cut, shift);
         EXPECT_EQ(fast, AfterHsv(effects::ControlHsv32Portable, dib, cut, shift));
-        for (int y = 0; y < cut.bottom - cut.top; ++y)
-            for (int x = 0; x < cut.right - cut.left; ++x)
-                ASSERT_EQ(fast[size_t(cut.bottom - cut.top - 1 - y) * 283 * 4 + size_t(x) * 4 + 3],
-                          dib.row(cut.top + y)[(cut.left + x) * 4 + 3]);
+        tone_test::ExpectAlphaAsRead(fast, dib, cut);
     }
 }
 
