@@ -1,7 +1,9 @@
 // effects_target.cpp: the effects (filters, tone, alpha, geometry), one row per export.
 #include "fuzz_driver.h"
 
+#include <array>
 #include <cstring>
+#include <tuple>
 
 namespace fuzz {
 
@@ -54,92 +56,36 @@ const double* Gammas(Args& a, int count)
     return gammas;
 }
 
-// The row of an effect that takes the DIB, one int (a radius, cell or level), the rectangle and the
-// callback, decoded in that order.
-using IntEffect = HGLOBAL(WXAPI*)(const void* dib, int value, const RECT* rect, ProgressCallback progress);
-template <IntEffect kEffect>
-Result CallIntEffect(Args& a)
+// The row of an effect that takes the DIB, kInts ints (a radius, cell, level, offsets), the
+// rectangle and the callback, decoded in that order.
+template <int kInts, auto kEffect>
+Result CallIntsEffect(Args& a)
 {
     const void* dib = a.Dib();
-    const int value = a.Int();
+    std::array<int, kInts> values;
+    for (int& value : values) value = a.Int();
     const RECT* rect = a.Rect();
     const ProgressCallback progress = a.Progress();
     a.Go();
-    return a.TakeDib(kEffect(dib, value, rect, progress));
+    return a.TakeDib(std::apply([&](auto... value) { return kEffect(dib, value..., rect, progress); }, values));
 }
 
 const std::vector<Row> kRows = {
-    {"MosaicFilter", true, CallIntEffect<MosaicFilter>},
-    {"Diffusion", true, CallIntEffect<Diffusion>},
-    {"BlurFilter", true, CallIntEffect<BlurFilter>},
-    {"BlurGrayscale", true, CallIntEffect<BlurGrayscale>},
-    {"SquareBlurFilter", true, CallIntEffect<SquareBlurFilter>},
-    {"HighPassFilter", true, CallIntEffect<HighPassFilter>},
-    {"CCHighPassFilter", true, CallIntEffect<CCHighPassFilter>},
-    {"SoftEdgeFilter", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int radius = a.Int(), kind = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(SoftEdgeFilter(dib, radius, kind, rect, progress));
-     }},
-    {"UnsharpMask", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int radius = a.Int(), amount = a.Int(), threshold = a.Int(), kind = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(UnsharpMask(dib, radius, amount, threshold, kind, rect, progress));
-     }},
-    {"QualifiedBlur", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int radius = a.Int(), threshold = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(QualifiedBlur(dib, radius, threshold, rect, progress));
-     }},
-    {"QualifiedBlur2", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int radius = a.Int(), threshold = a.Int(), edge = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(QualifiedBlur2(dib, radius, threshold, edge, rect, progress));
-     }},
-    {"ControlBrightnessContrastLevel", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int brightness = a.Int(), contrast = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(ControlBrightnessContrastLevel(dib, brightness, contrast, rect, progress));
-     }},
-    {"ControlHLS", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int model = a.Int(), hue = a.Int(), second = a.Int(), third = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(ControlHLS(dib, model, hue, second, third, rect, progress));
-     }},
-    {"MonoToneFilter", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int hue = a.Int(), saturation = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(MonoToneFilter(dib, hue, saturation, rect, progress));
-     }},
-    {"ControlColorBalance", true, [](Args& a) {
-         const void* dib = a.Dib();
-         const int blue = a.Int(), green = a.Int(), red = a.Int();
-         const RECT* rect = a.Rect();
-         const ProgressCallback progress = a.Progress();
-         a.Go();
-         return a.TakeDib(ControlColorBalance(dib, blue, green, red, rect, progress));
-     }},
+    {"MosaicFilter", true, CallIntsEffect<1, MosaicFilter>},
+    {"Diffusion", true, CallIntsEffect<1, Diffusion>},
+    {"BlurFilter", true, CallIntsEffect<1, BlurFilter>},
+    {"BlurGrayscale", true, CallIntsEffect<1, BlurGrayscale>},
+    {"SquareBlurFilter", true, CallIntsEffect<1, SquareBlurFilter>},
+    {"HighPassFilter", true, CallIntsEffect<1, HighPassFilter>},
+    {"CCHighPassFilter", true, CallIntsEffect<1, CCHighPassFilter>},
+    {"SoftEdgeFilter", true, CallIntsEffect<2, SoftEdgeFilter>},
+    {"UnsharpMask", true, CallIntsEffect<4, UnsharpMask>},
+    {"QualifiedBlur", true, CallIntsEffect<2, QualifiedBlur>},
+    {"QualifiedBlur2", true, CallIntsEffect<3, QualifiedBlur2>},
+    {"ControlBrightnessContrastLevel", true, CallIntsEffect<2, ControlBrightnessContrastLevel>},
+    {"ControlHLS", true, CallIntsEffect<4, ControlHLS>},
+    {"MonoToneFilter", true, CallIntsEffect<2, MonoToneFilter>},
+    {"ControlColorBalance", true, CallIntsEffect<3, ControlColorBalance>},
     {"ControlRGBTone", true, [](Args& a) {
          const void* dib = a.Dib();
          const int blueCount = Count(a), greenCount = Count(a), redCount = Count(a);
