@@ -87,8 +87,8 @@ inline void PlaneBoxes(const uint8_t* r, const uint8_t* g, const uint8_t* b, int
 #endif
 
 // The colours of `count` pixels of `step` bytes (3 or 4; blue, green and red their first three)
-// into three planes. Portable, and with SSE2 sixteen pixels a step (the same bytes; nothing past the last
-// pixel is read); PixelPlanes is the one this build uses.
+// into three planes. Portable, and with SSE2 sixteen pixels a step (the same bytes; nothing past
+// the last pixel is read); PixelPlanes is the one this build uses.
 void PixelPlanesPortable(const uint8_t* pixels, int step, int count, uint8_t* red, uint8_t* green, uint8_t* blue);
 #if WX_QUANTIZE_SSE2
 void PixelPlanesSse2(const uint8_t* pixels, int step, int count, uint8_t* red, uint8_t* green, uint8_t* blue);
@@ -176,11 +176,13 @@ struct NearestSearch {
     }
     int Index(int red, int green, int blue) const
     {
-        if (boxIndex) {
-            const uint16_t box = boxIndex[BoxOf(red, green, blue)];
-            if (box < kPairBox) return box;
-            if (box != kSearchCell) return PairAnswer(boxPairs[box - kPairBox], red, green, blue).paletteIndex;
-        }
+        const uint32_t entry = boxIndex ? boxIndex[BoxOf(red, green, blue)] : kSearchCell;
+        return entry < kPairBox ? int(entry) : PairOrCellIndex(entry, red, green, blue);
+    }
+    // The index of (red, green, blue) from a box entry that names a pair or the cell search.
+    int PairOrCellIndex(uint32_t entry, int red, int green, int blue) const
+    {
+        if (entry != kSearchCell) return PairAnswer(boxPairs[entry - kPairBox], red, green, blue).paletteIndex;
         const SearchPaletteEntry* e = CellSearch(cells[red >> 4][green >> 4][blue >> 4], red, green, blue);
         return e ? e->paletteIndex : 0;
     }
@@ -218,12 +220,7 @@ struct NearestSearch {
         const int left = EntryBytes(boxes, count, run, rest);
         for (int k = 0; k < left; ++k) {
             const int i = rest[k];
-            if (boxes[i] != kSearchCell) {
-                run[i] = PairAnswer(boxPairs[boxes[i] - kPairBox], red[i], green[i], blue[i]).paletteIndex;
-            } else {
-                const SearchPaletteEntry* e = CellSearch(cells[red[i] >> 4][green[i] >> 4][blue[i] >> 4], red[i], green[i], blue[i]);
-                run[i] = e ? e->paletteIndex : 0;
-            }
+            run[i] = uint8_t(PairOrCellIndex(boxes[i], red[i], green[i], blue[i]));
         }
         std::memcpy(indices, run, size_t(count));
     }
